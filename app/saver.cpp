@@ -1,0 +1,50 @@
+#include <SDL.h>
+
+#include "app/app.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+void RunSaver() {
+    os::LogLine("Starting...");
+    os::LogLine("Starting init OpenGL");
+
+    const VideoMode& mode = SelectedVideoMode(gSettings);
+    gRenderer.width = mode.width;
+    gRenderer.height = mode.height;
+    gRenderer.bitsPerPixel = mode.bitsPerPixel;
+
+    gRenderer.cursorCurrent = gRenderer.cursorPrevious = os::GetCursorPos();
+    gRenderer.fadeTimer = 0;
+    gRenderer.fullScreen = true;
+
+    gRenderer.window = CreateSaverWindow("Tindervale", mode.width, mode.height);
+    os::LogLine("Creating window...");
+    if (!gRenderer.window) {
+        os::LogLine("Create Window failed!");
+        return;
+    }
+    gRenderer.windowId = SDL_GetWindowID(gRenderer.window);
+    os::LogLine("Window is create");
+
+    LoadSequence();
+    os::LogLine("OpenGL initialized");
+
+    RunMainLoop();
+    ShutdownSaver();
+}
+
+void LoadSequence() {
+    StartOpenGl(gRenderer);
+    os::LogLine("Loading data...");
+    gTransitionPending = 0;
+    gTransitionAlpha = 0;
+    os::LogLine("Loading models");
+}
+
+void ShutdownSaver() {
+    os::LogLine("Set old Gamma: " + os::FormatNumber(gRenderer.savedGamma));
+    SetGammaExponent(gRenderer.savedGamma);
+    ShutdownRenderer(gRenderer);
+    DestroySaverWindow(gRenderer);
+    os::CloseLog();
+}

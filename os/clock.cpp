@@ -1,0 +1,34 @@
+#include "os/os.h"
+
+#include <ctime>
+
+namespace os {
+
+namespace {
+
+bool SystemCounter(int64_t* out) {
+    timespec ts{};
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return false;
+    *out = int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return true;
+}
+
+int64_t SystemFrequency() { return 1'000'000'000; }
+
+uint32_t SystemTicks() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1'000'000);
+}
+
+const ClockSource kSystemClock{SystemCounter, SystemFrequency, SystemTicks};
+const ClockSource* gClock = &kSystemClock;
+
+}  // namespace
+
+void SetClockSource(const ClockSource* source) { gClock = source ? source : &kSystemClock; }
+bool QueryPerformanceCounter(int64_t* out) { return gClock->readCounter(out); }
+int64_t QueryPerformanceFrequency() { return gClock->counterFrequency(); }
+uint32_t GetTickCount() { return gClock->tickCount(); }
+
+}  // namespace os

@@ -1,0 +1,47 @@
+#include "os/os.h"
+
+#include <SDL.h>
+#include <iconv.h>
+
+#include <cstdio>
+
+namespace os {
+
+namespace {
+MessageBoxRecorder gRecorder;
+}
+
+void SetMessageBoxRecorder(MessageBoxRecorder recorder) { gRecorder = std::move(recorder); }
+
+void ShowMessageBox(std::string_view text, std::string_view caption) {
+    MessageBoxCall call{std::string(text), std::string(caption)};
+    if (gRecorder) {
+        gRecorder(call);
+        return;
+    }
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, call.caption.c_str(), call.text.c_str(),
+                                 nullptr) != 0) {
+        // No display to show it on: the terminal is the next best place.
+        std::fprintf(stderr, "%s: %s\n", call.caption.c_str(), call.text.c_str());
+    }
+}
+
+std::string Cp1251ToUtf8(std::string_view text) {
+    iconv_t cd = iconv_open("UTF-8", "CP1251");
+    if (cd == iconv_t(-1)) return std::string(text);
+    std::string in(text), out(text.size() * 3 + 4, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    size_t srcLeft = in.size(), dstLeft = out.size();
+    while (srcLeft > 0 && iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1)) {
+        // Byte 0x98 has no character in this code page: show it as '?' and go on.
+        ++src;
+        --srcLeft;
+        if (dstLeft > 0) *dst++ = '?', --dstLeft;
+    }
+    iconv_close(cd);
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+}  // namespace os

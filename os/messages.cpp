@@ -1,0 +1,162 @@
+#include "os/os.h"
+
+#include <SDL.h>
+
+#include <deque>
+#include <map>
+
+namespace os {
+
+namespace {
+
+std::deque<Message> gPosted;
+std::map<uint32_t, WindowProcedure> gProcedures;
+bool gVideoUp = false;
+
+uint32_t VirtualKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + uint32_t(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + uint32_t(key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + uint32_t(key - SDLK_F1);
+    switch (key) {
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_TAB: return 0x09;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+        case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+        case SDLK_PAUSE: return 0x13;
+        case SDLK_CAPSLOCK: return 0x14;
+        case SDLK_ESCAPE: return 0x1B;
+        case SDLK_PAGEUP: return 0x21;
+        case SDLK_PAGEDOWN: return 0x22;
+        case SDLK_END: return 0x23;
+        case SDLK_HOME: return 0x24;
+        case SDLK_LEFT: return 0x25;
+        case SDLK_UP: return 0x26;
+        case SDLK_RIGHT: return 0x27;
+        case SDLK_DOWN: return 0x28;
+        case SDLK_INSERT: return 0x2D;
+        case SDLK_DELETE: return 0x2E;
+        case SDLK_LGUI: return 0x5B;
+        case SDLK_RGUI: return 0x5C;
+        default: return 0xE6;  // an OEM code: some key that is neither Space nor Alt
+    }
+}
+
+// Keys pressed with Alt held, Alt itself and F10 are system keys, as on the platform the
+// window procedures were written for.
+bool IsSystemKey(const SDL_KeyboardEvent& key) {
+    SDL_Keycode code = key.keysym.sym;
+    return (key.keysym.mod & KMOD_ALT) || code == SDLK_LALT || code == SDLK_RALT || code == SDLK_F10;
+}
+
+bool Translate(const SDL_Event& event, Message* out) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = event.type == SDL_KEYDOWN;
+            bool sys = IsSystemKey(event.key);
+            out->window = event.key.windowID;
+            out->message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+            out->wParam = VirtualKey(event.key.keysym.sym);
+            out->lParam = (event.key.keysym.mod & KMOD_ALT) ? (int64_t(1) << 29) : 0;
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            out->window = event.window.windowID;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: out->message = WM_CLOSE; return true;
+                case SDL_WINDOWEVENT_EXPOSED: out->message = WM_PAINT; return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    out->message = WM_SIZE;
+                    out->lParam = (int64_t(event.window.data2) << 16) | (event.window.data1 & 0xFFFF);
+                    return true;
+                default: return false;
+            }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool InitVideo() {
+    if (gVideoUp) return true;
+    // A screensaver must not hold off the desktop's own idle handling, and the signals
+    // stay ours so that the display can be restored on SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    gVideoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    return gVideoUp;
+}
+
+void ShutdownVideo() {
+    if (!gVideoUp) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    gVideoUp = false;
+}
+
+void RegisterWindowProcedure(uint32_t window, WindowProcedure procedure) {
+    gProcedures[window] = procedure;
+}
+
+void UnregisterWindowProcedure(uint32_t window) { gProcedures.erase(window); }
+
+bool PeekMessage(Message* out) {
+    if (!gPosted.empty()) {
+        *out = gPosted.front();
+        gPosted.pop_front();
+        return true;
+    }
+    if (!gVideoUp) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        *out = Message{};
+        if (Translate(event, out)) return true;
+    }
+    return false;
+}
+
+void DispatchMessage(const Message& msg) {
+    auto it = gProcedures.find(msg.window);
+    if (it != gProcedures.end()) {
+        it->second(msg);
+    } else {
+        DefWindowProc(msg);
+    }
+}
+
+int64_t DefWindowProc(const Message& msg) {
+    if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && (msg.lParam & (int64_t(1) << 29))) {
+        PostMessage(Message{msg.window, WM_CLOSE, 0, 0});
+    }
+    return 0;
+}
+
+void PostQuitMessage(int code) { gPosted.push_back(Message{0, WM_QUIT, uint64_t(code), 0}); }
+
+void PostMessage(const Message& msg) { gPosted.push_back(msg); }
+
+Point GetCursorPos() {
+    Point p;
+    if (gVideoUp) SDL_GetGlobalMouseState(&p.x, &p.y);
+    return p;
+}
+
+bool IsLeftButtonDown() {
+    if (!gVideoUp) return false;
+    return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+}
+
+void ShowCursor(bool show) {
+    if (gVideoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+ScreenSize PrimaryScreenSize() {
+    SDL_DisplayMode mode{};
+    if (!InitVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
+    return {mode.w, mode.h};
+}
+
+}  // namespace os

@@ -1,0 +1,133 @@
+// The operating-system layer: small stand-ins for the services the saver was written
+// against (clocks, local time, processes, message boxes, the message queue). Nothing here
+// knows about the saver itself; tests replace the clocks, the local time and the message
+// boxes through the setters below.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// ---------------------------------------------------------------------------- run mode
+// The process-wide mode switch that every mode loop polls.
+enum class RunMode : int32_t { None = 0, Preview = 2, Saver = 3, Configure = 4, Quit = 5 };
+extern RunMode gRunMode;
+
+// Ends the process with `code` after the registered exit handlers have run.
+[[noreturn]] void ExitProcess(int code);
+
+// ---------------------------------------------------------------------------- clocks
+// The performance counter counts nanoseconds of CLOCK_MONOTONIC; the millisecond timer is
+// an unsigned 32-bit count that wraps like its Windows counterpart.
+struct ClockSource {
+    bool (*readCounter)(int64_t* out);
+    int64_t (*counterFrequency)();
+    uint32_t (*tickCount)();
+};
+void SetClockSource(const ClockSource* source);  // nullptr restores the system clocks
+bool QueryPerformanceCounter(int64_t* out);
+int64_t QueryPerformanceFrequency();
+uint32_t GetTickCount();
+
+// ---------------------------------------------------------------------------- local time
+// The eight fields of a Windows SYSTEMTIME.
+struct SystemTime {
+    uint16_t year = 0;
+    uint16_t month = 0;      // 1..12
+    uint16_t dayOfWeek = 0;  // 0 = Sunday
+    uint16_t day = 0;        // 1..31
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint16_t milliseconds = 0;
+};
+using LocalTimeSource = SystemTime (*)();
+void SetLocalTimeSource(LocalTimeSource source);  // nullptr restores the system clock
+SystemTime GetLocalTime();
+
+// ---------------------------------------------------------------------------- processes
+// Executable file names (without directory) of every running process.
+std::vector<std::string> ListProcessNames();
+
+// ---------------------------------------------------------------------------- message boxes
+struct MessageBoxCall {
+    std::string text;     // UTF-8
+    std::string caption;  // UTF-8
+};
+// A recorder replaces the real dialog (tests install one so nothing is ever shown).
+using MessageBoxRecorder = std::function<void(const MessageBoxCall&)>;
+void SetMessageBoxRecorder(MessageBoxRecorder recorder);  // empty restores the real dialog
+// Shows a modal box with one OK button. Texts are UTF-8.
+void ShowMessageBox(std::string_view text, std::string_view caption);
+// Converts Windows code page 1251 text to UTF-8.
+std::string Cp1251ToUtf8(std::string_view text);
+
+// ---------------------------------------------------------------------------- log
+// One text line per call; a log that failed to open drops everything silently.
+void OpenLog(const std::string& path);
+void LogLine(std::string_view text);
+void CloseLog();
+// Decimal text with up to six significant digits, as the log lines write numbers.
+std::string FormatNumber(double value);
+
+// ---------------------------------------------------------------------------- messages
+// A queue of window messages over SDL events, with the Windows message numbers the
+// window procedures expect.
+enum : uint32_t {
+    WM_SIZE = 0x0005,
+    WM_PAINT = 0x000F,
+    WM_CLOSE = 0x0010,
+    WM_QUIT = 0x0012,
+    WM_KEYDOWN = 0x0100,
+    WM_KEYUP = 0x0101,
+    WM_SYSKEYDOWN = 0x0104,
+    WM_SYSKEYUP = 0x0105,
+};
+enum : uint32_t { VK_SPACE = 0x20, VK_MENU = 0x12, VK_F4 = 0x73, VK_F10 = 0x79 };
+
+struct Message {
+    uint32_t window = 0;  // SDL window id; 0 for thread messages such as WM_QUIT
+    uint32_t message = 0;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
+};
+using WindowProcedure = int64_t (*)(const Message& msg);
+
+// Initialises the event and video layer once (safe to call again). Returns false when no
+// display can be opened.
+bool InitVideo();
+void ShutdownVideo();
+void RegisterWindowProcedure(uint32_t window, WindowProcedure procedure);
+void UnregisterWindowProcedure(uint32_t window);
+// Removes one message if any is waiting.
+bool PeekMessage(Message* out);
+void DispatchMessage(const Message& msg);
+// What the system does with a message a window procedure leaves alone: Alt+F4 becomes
+// WM_CLOSE, everything else is ignored.
+int64_t DefWindowProc(const Message& msg);
+void PostQuitMessage(int code);
+// Posts a message to a window, as the system would for input it translated.
+void PostMessage(const Message& msg);
+
+// ---------------------------------------------------------------------------- pointer
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+Point GetCursorPos();
+bool IsLeftButtonDown();
+void ShowCursor(bool show);
+
+// ---------------------------------------------------------------------------- display
+struct ScreenSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+// Size of the primary display; {0, 0} when there is none.
+ScreenSize PrimaryScreenSize();
+
+}  // namespace os

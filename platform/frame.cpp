@@ -1,0 +1,109 @@
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+void CaptureSnapshot(Renderer& renderer) {
+    const int32_t s = renderer.snapshotSize;
+    glViewport(0, 0, s, s);
+    if (gFramePasses.drawOpaquePass) gFramePasses.drawOpaquePass();
+    glAlphaFunc(GL_ALWAYS, 0);
+    if (renderer.clock.fps > 20 && gFramePasses.drawParticles) gFramePasses.drawParticles();
+    gTransitionAlpha = 1.2f;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, renderer.snapshotTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
+    glViewport(0, 0, renderer.width, renderer.height);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+}  // namespace
+
+void RenderFrame(Renderer& renderer) {
+    if (renderer.resampleCursor) {
+        renderer.cursorCurrent = renderer.cursorPrevious = os::GetCursorPos();
+        renderer.resampleCursor = false;
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RunFrameTiming(renderer);
+
+    if (gTransitionPending) {
+        gTransitionPending = 0;
+        CaptureSnapshot(renderer);
+    }
+
+    if (gFramePasses.resetVisibility) gFramePasses.resetVisibility();
+    if (gFramePasses.drawSceneFrame) gFramePasses.drawSceneFrame();
+    if (gFramePasses.updateParticles) gFramePasses.updateParticles(renderer.clock.dt);
+    glAlphaFunc(GL_ALWAYS, 1.0f);
+    if (gFramePasses.drawParticles) gFramePasses.drawParticles();
+    if (gFramePasses.drawGlassPass) gFramePasses.drawGlassPass();
+
+    QueueOverlayQuad(renderer, 0, 0, 1, 1, 1, 1, 1, gTransitionAlpha, renderer.snapshotTexture,
+                     GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Begin2D();
+    DrawQuadQueue(renderer);
+    if (gFramePasses.drawOverlay) gFramePasses.drawOverlay();
+    End2D();
+
+    glLoadIdentity();
+    SwapFrame(renderer);
+}
+
+void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, float halfHeight,
+                      float red, float green, float blue, float alpha, uint32_t texture,
+                      uint32_t blendSource, uint32_t blendDest) {
+    renderer.quadQueue.push_back(
+        OverlayQuad{x, y, halfWidth, halfHeight, red, green, blue, alpha, blendSource, blendDest, texture});
+}
+
+void DrawQuadQueue(Renderer& renderer) {
+    glEnable(GL_BLEND);
+    for (const OverlayQuad& q : renderer.quadQueue) {
+        glColor4f(q.red, q.green, q.blue, q.alpha);
+        glBlendFunc(q.blendSource, q.blendDest);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, q.texture);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0); glVertex2f(q.x - q.halfWidth, q.y - q.halfHeight);
+        glTexCoord2f(0, 1); glVertex2f(q.x - q.halfWidth, q.y + q.halfHeight);
+        glTexCoord2f(1, 1); glVertex2f(q.x + q.halfWidth, q.y + q.halfHeight);
+        glTexCoord2f(1, 0); glVertex2f(q.x + q.halfWidth, q.y - q.halfHeight);
+        glEnd();
+    }
+    renderer.quadQueue.clear();
+}
+
+void Begin2D() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void End2D() {
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void SwapFrame(Renderer& renderer) {
+    if (renderer.window) SDL_GL_SwapWindow(renderer.window);
+}

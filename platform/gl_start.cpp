@@ -1,0 +1,91 @@
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+namespace {
+
+std::string GlString(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+}  // namespace
+
+// The snapshot edge follows the mode's height only: 1024, or 512 below 1024, 256 below 512.
+int32_t SnapshotSizeFor(int32_t height) {
+    if (height < 512) return 256;
+    if (height < 1024) return 512;
+    return 1024;
+}
+
+void StartOpenGl(Renderer& renderer) {
+    os::LogLine("start init render");
+    FrameClock& clock = renderer.clock;
+    for (float& step : clock.history) step = 1.0f;
+    clock.minFps = 10000;
+    clock.maxFps = 0;
+    renderer.fadeTimer = 0;
+
+    if (renderer.window) SDL_GetWindowSize(renderer.window, &renderer.clientWidth, &renderer.clientHeight);
+    CreateGlContext(renderer);
+    renderer.fadeAlpha = 1.0f;
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SwapFrame(renderer);
+
+    const int32_t s = SnapshotSizeFor(renderer.height);
+    renderer.snapshotSize = s;
+    glGenTextures(1, &renderer.snapshotTexture);
+    glBindTexture(GL_TEXTURE_2D, renderer.snapshotTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, s, s, 0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    clock.timeScale = 50;
+
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) os::LogLine("Glew init failed!");
+
+    renderer.maxTextureUnits = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &renderer.maxTextureUnits);
+    os::LogLine("Video card: " + GlString(GL_RENDERER));
+    os::LogLine("Vendor: " + GlString(GL_VENDOR));
+    os::LogLine("OpenGL version : " + GlString(GL_VERSION));
+    os::LogLine("Max Texture Units: " + std::to_string(renderer.maxTextureUnits));
+
+    if (GLEW_ARB_vertex_buffer_object) {
+        renderer.vboSupported = 1;
+        os::LogLine("VBO supported");
+    } else {
+        renderer.vboSupported = 0;
+        os::LogLine("VBO not supported!");
+    }
+
+    renderer.occlusionQuerySupported = 0;
+    renderer.occlusionCounterBits = 0;
+    if (GLEW_ARB_occlusion_query && glGetQueryivARB) {
+        glGetQueryivARB(GL_SAMPLES_PASSED_ARB, GL_QUERY_COUNTER_BITS_ARB, &renderer.occlusionCounterBits);
+    }
+    if (renderer.occlusionCounterBits < 1) {
+        os::LogLine("ARB_Occlusion_querry not supported!");
+    } else {
+        renderer.occlusionQuerySupported = 1;
+        os::LogLine("ARB_Occlusion_querry supported");
+        os::LogLine("Occlussion querry bit: " + std::to_string(renderer.occlusionCounterBits));
+    }
+    os::LogLine("Model manager init");
+
+    renderer.savedGamma = MeasureGammaExponent();
+    os::LogLine("Old Gamma: " + os::FormatNumber(renderer.savedGamma));
+    const double exponent = 4.0 - gSettings.gamma;
+    SetGammaExponent(exponent);
+    os::LogLine("New Gamma: " + os::FormatNumber(exponent));
+}

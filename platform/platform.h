@@ -1,0 +1,126 @@
+// The rendering platform: the saver window and its GL context, the display mode, the frame
+// clock, GL start-up, the composition of every frame and the display gamma.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "os/os.h"
+
+struct SDL_Window;
+
+// ---------------------------------------------------------------------------- frame clock
+// dt is the frame step in units of 1/55 s (1/50 s with the millisecond fallback), averaged
+// over 16 frames; every animation rate is multiplied by it.
+struct FrameClock {
+    float dt = 0;
+    float timeScale = 50;
+    float history[15] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // oldest first
+    int64_t qpcFrequency = 0;
+    int64_t qpcPrevious = 0;
+    float lastTickSeconds = 0;
+    float frameCounter = 0;
+    float lastFpsSeconds = 0;
+    float fps = 0;
+    float minFps = 10000;
+    float maxFps = 0;
+};
+
+// The local time of this frame and the countdown to Christmas (or, after it, the New Year).
+struct LocalClock {
+    os::SystemTime now;
+    int32_t daysLeft = 0;
+    int32_t hoursLeft = 0;
+    int32_t minutesLeft = 0;
+    int32_t secondsLeft = 0;
+};
+extern LocalClock gLocalClock;
+
+void UpdateCountdown(LocalClock& clock);
+
+// ---------------------------------------------------------------------------- 2D layer
+// A screen quad waiting for the 2D pass, in normalized device coordinates.
+struct OverlayQuad {
+    float x = 0, y = 0;
+    float halfWidth = 0, halfHeight = 0;
+    float red = 1, green = 1, blue = 1, alpha = 1;
+    uint32_t blendSource = 0, blendDest = 0;  // GL blend factors
+    uint32_t texture = 0;                     // GL texture name
+};
+
+// ---------------------------------------------------------------------------- renderer
+struct Renderer {
+    SDL_Window* window = nullptr;
+    void* glContext = nullptr;
+    uint32_t windowId = 0;
+    bool pixelFormatFailed = false;  // no GL visual could be had for the window
+    int32_t clientWidth = 0, clientHeight = 0;
+    int32_t width = 0, height = 0, bitsPerPixel = 0;
+    bool fullScreen = false;
+
+    FrameClock clock;
+    float fadeTimer = 0;
+    float fadeAlpha = 0;
+    os::Point cursorCurrent, cursorPrevious;
+    bool resampleCursor = true;
+
+    uint32_t snapshotTexture = 0;
+    int32_t snapshotSize = 0;
+    std::vector<OverlayQuad> quadQueue;
+
+    int32_t maxTextureUnits = 0;
+    uint8_t vboSupported = 0;
+    uint8_t occlusionQuerySupported = 0;
+    int32_t occlusionCounterBits = 0;
+
+    double savedGamma = 1.0;
+};
+extern Renderer gRenderer;
+
+// Camera-transition snapshot: raised by the camera path, cleared by the capture.
+extern uint8_t gTransitionPending;
+extern float gTransitionAlpha;
+
+// ---------------------------------------------------------------------------- window
+// Creates the full-screen saver window at width x height, switching the display mode and
+// hiding the cursor. Returns null when no window could be created.
+SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height);
+void CreateGlContext(Renderer& renderer);
+void SetViewportAndProjection(int32_t width, int32_t height);
+int64_t SaverWindowProcedure(const os::Message& msg);
+void ShutdownRenderer(Renderer& renderer);
+void DestroySaverWindow(Renderer& renderer);
+
+// ---------------------------------------------------------------------------- frame
+// Runs once per frame, right after the buffers are cleared: fade timer, frame clock,
+// transition decay, fade quad and the exit-on-mouse-move test.
+void RunFrameTiming(Renderer& renderer);
+void UpdateFrameClock(FrameClock& clock, float fadeTimer);
+
+// The passes of the room that later subsystems provide; a null entry is skipped.
+struct FramePasses {
+    void (*resetVisibility)() = nullptr;
+    void (*drawSceneFrame)() = nullptr;
+    void (*drawOpaquePass)() = nullptr;
+    void (*updateParticles)(float dt) = nullptr;
+    void (*drawParticles)() = nullptr;
+    void (*drawGlassPass)() = nullptr;
+    void (*drawOverlay)() = nullptr;
+};
+extern FramePasses gFramePasses;
+
+// Edge of the square camera-transition snapshot for a video mode of this height.
+int32_t SnapshotSizeFor(int32_t height);
+void StartOpenGl(Renderer& renderer);
+void RenderFrame(Renderer& renderer);
+void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, float halfHeight,
+                      float red, float green, float blue, float alpha, uint32_t texture,
+                      uint32_t blendSource, uint32_t blendDest);
+void DrawQuadQueue(Renderer& renderer);
+void Begin2D();
+void End2D();
+void SwapFrame(Renderer& renderer);
+
+// ---------------------------------------------------------------------------- gamma
+void SetGammaExponent(double exponent);
+double MeasureGammaExponent();

@@ -1,0 +1,147 @@
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <SDL.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+bool gPixelFormatFailed = false;
+
+// The request asks for colour and depth bits equal to the mode's depth and 32 stencil
+// bits. X servers offer less (no 32-bit depth or stencil buffers), so like the system
+// call it stands for, creation takes the closest format: depth, then stencil, step down.
+SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t height,
+                                    uint32_t flags, int32_t bits) {
+    const int colour = bits <= 16 ? 5 : 8;
+    const int depths[] = {bits, 24, 16};
+    const int stencils[] = {32, 8, 0};
+    for (int depth : depths) {
+        if (depth > bits) continue;
+        for (int stencil : stencils) {
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, colour);
+            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, bits <= 16 ? 6 : 8);
+            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, colour);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+            if (SDL_Window* w = SDL_CreateWindow(title, 0, 0, width, height, flags | SDL_WINDOW_OPENGL)) {
+                return w;
+            }
+        }
+    }
+    gPixelFormatFailed = true;
+    return SDL_CreateWindow(title, 0, 0, width, height, flags);
+}
+
+// A mode of exactly width x height, preferring the desktop's format and refresh rate.
+bool FindDisplayMode(int32_t width, int32_t height, const SDL_DisplayMode& current,
+                     SDL_DisplayMode* out) {
+    bool found = false;
+    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
+        bool better = !found || (mode.format == current.format && out->format != current.format) ||
+                      (mode.format == out->format && mode.refresh_rate == current.refresh_rate);
+        if (better) *out = mode;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
+SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) {
+    gPixelFormatFailed = false;
+    if (!os::InitVideo()) return nullptr;
+
+    SDL_DisplayMode current{}, target{};
+    uint32_t flags = SDL_WINDOW_BORDERLESS;
+    bool switchMode = false;
+    if (SDL_GetDesktopDisplayMode(0, &current) != 0) {
+        os::ShowMessageBox("Could Not Enum Display Settings", "Error");
+    } else if (width == current.w && height == current.h) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // the desktop size: nothing to switch
+    } else if (FindDisplayMode(width, height, current, &target)) {
+        switchMode = true;
+    } else {
+        os::ShowMessageBox("Display Mode Not Compatible", "Error");
+        os::PostQuitMessage(0);
+    }
+
+    os::ShowCursor(false);
+    SDL_Window* window = CreateWithClosestFormat(title, width, height, flags, gRenderer.bitsPerPixel);
+    if (!window) return nullptr;
+    if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
+                       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
+        os::ShowMessageBox("Display Mode Not Compatible", "Error");
+        os::PostQuitMessage(0);
+    }
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    os::RegisterWindowProcedure(SDL_GetWindowID(window), SaverWindowProcedure);
+    return window;
+}
+
+void CreateGlContext(Renderer& renderer) {
+    if (gPixelFormatFailed) {
+        os::ShowMessageBox("ChoosePixelFormat failed", "Error");
+        os::PostQuitMessage(0);
+    }
+    renderer.glContext = SDL_GL_CreateContext(renderer.window);
+    if (renderer.glContext) SDL_GL_MakeCurrent(renderer.window, renderer.glContext);
+    SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
+}
+
+void SetViewportAndProjection(int32_t width, int32_t height) {
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, double(width) / double(height), 1.0, 3000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+int64_t SaverWindowProcedure(const os::Message& msg) {
+    switch (msg.message) {
+        case os::WM_SIZE:
+        case os::WM_PAINT:
+            return 0;
+        case os::WM_KEYDOWN:
+            if (msg.wParam != os::VK_SPACE) os::gRunMode = os::RunMode::Quit;
+            return 0;
+        case os::WM_CLOSE:
+            os::gRunMode = os::RunMode::Quit;
+            return 0;
+        default:
+            return os::DefWindowProc(msg);
+    }
+}
+
+void ShutdownRenderer(Renderer& renderer) {
+    const FrameClock& clock = renderer.clock;
+    os::LogLine("Max fps: " + os::FormatNumber(clock.maxFps));
+    os::LogLine("Min fps: " + os::FormatNumber(clock.minFps));
+    os::LogLine("Fps: " + os::FormatNumber((clock.maxFps + clock.minFps) / 2));
+    if (renderer.glContext) {
+        SDL_GL_MakeCurrent(renderer.window, nullptr);
+        SDL_GL_DeleteContext(renderer.glContext);
+        renderer.glContext = nullptr;
+    }
+    if (renderer.fullScreen) {
+        if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
+        os::ShowCursor(true);
+    }
+    os::PostQuitMessage(0);
+}
+
+void DestroySaverWindow(Renderer& renderer) {
+    if (!renderer.window) return;
+    os::UnregisterWindowProcedure(renderer.windowId);
+    SDL_DestroyWindow(renderer.window);
+    renderer.window = nullptr;
+}
