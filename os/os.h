@@ -4,6 +4,7 @@
 // boxes through the setters below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -129,5 +130,18 @@ struct ScreenSize {
 };
 // Size of the primary display; {0, 0} when there is none.
 ScreenSize PrimaryScreenSize();
+
+// ---------------------------------------------------------------------------- resources
+// Files linked into the executable, found by type name (without regard to case) and id.
+struct ResourceEntry {
+    const char* type;
+    int32_t id;
+    const unsigned char* begin;
+    const unsigned char* end;
+};
+// Called by the table that the build generates for each program.
+void RegisterResources(const ResourceEntry* entries, size_t count);
+// The entry with that type and id, or null.
+const ResourceEntry* FindResource(std::string_view type, int32_t id);
 
 }  // namespace os
