@@ -131,6 +131,14 @@ struct ScreenSize {
 // Size of the primary display; {0, 0} when there is none.
 ScreenSize PrimaryScreenSize();
 
+// ---------------------------------------------------------------------------- temporary files
+// A new file in $TMPDIR (default /tmp) named with the prefix, created empty with mode 0600
+// so that no other user can read or replace it. Returns the path, or empty on failure.
+std::string CreateTempFile(std::string_view prefix);
+// Writes bytes to a file made by CreateTempFile; false on any failure.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+void DeleteFile(const std::string& path);
+
 // ---------------------------------------------------------------------------- resources
 // Files linked into the executable, found by type name (without regard to case) and id.
 struct ResourceEntry {
