@@ -1,5 +1,3 @@
-#include <csignal>
-
 #include "app/app.h"
 #include "settings/settings.h"
 
@@ -7,23 +5,8 @@
 #define TINDERVALE_LOG_PATH ""
 #endif
 
-namespace {
-
-// A request to stop from outside ends the running mode through its normal shutdown, so the
-// display is put back as it was.
-void RequestQuit(int) { os::gRunMode = os::RunMode::Quit; }
-
-void InstallQuitSignals() {
-    struct sigaction action {};
-    action.sa_handler = RequestQuit;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
-}  // namespace
-
 int SaverMain(int argc, char** argv) {
-    InstallQuitSignals();
+    os::InstallQuitSignals();
     os::OpenLog(TINDERVALE_LOG_PATH);
     CheckSingleInstance();
     LoadSettings(gSettings);

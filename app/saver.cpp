@@ -43,7 +43,9 @@ void LoadSequence() {
 
 void ShutdownSaver() {
     os::LogLine("Set old Gamma: " + os::FormatNumber(gRenderer.savedGamma));
-    SetGammaExponent(gRenderer.savedGamma);
+    // The measured exponent is only logged: the ramp the display had is put back exactly,
+    // so a calibrated curve survives the run.
+    RestoreDisplayGamma();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
     os::CloseLog();

@@ -15,11 +15,14 @@ namespace os {
 
 // ---------------------------------------------------------------------------- run mode
 // The process-wide mode switch that every mode loop polls.
-enum class RunMode : int32_t { None = 0, Preview = 2, Saver = 3, Configure = 4, Quit = 5 };
+enum class RunMode : int32_t { Unset = 0, Preview = 2, Saver = 3, Configure = 4, Quit = 5 };
 extern RunMode gRunMode;
 
 // Ends the process with `code` after the registered exit handlers have run.
 [[noreturn]] void ExitProcess(int code);
+// SIGINT, SIGTERM and SIGHUP set gRunMode to Quit, so the running mode ends through its
+// normal shutdown and puts the desktop back as it was.
+void InstallQuitSignals();
 
 // ---------------------------------------------------------------------------- clocks
 // The performance counter counts nanoseconds of CLOCK_MONOTONIC; the millisecond timer is

@@ -2,14 +2,27 @@
 
 #include <dirent.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <fstream>
 
 namespace os {
 
-RunMode gRunMode = RunMode::None;
+RunMode gRunMode = RunMode::Unset;
 
 void ExitProcess(int code) { std::exit(code); }
+
+namespace {
+void RequestQuit(int) { gRunMode = RunMode::Quit; }
+}  // namespace
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = RequestQuit;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 std::vector<std::string> ListProcessNames() {
     std::vector<std::string> names;

@@ -83,6 +83,7 @@ void StartOpenGl(Renderer& renderer) {
     }
     os::LogLine("Model manager init");
 
+    SaveDisplayGamma();
     renderer.savedGamma = MeasureGammaExponent();
     os::LogLine("Old Gamma: " + os::FormatNumber(renderer.savedGamma));
     const double exponent = 4.0 - gSettings.gamma;

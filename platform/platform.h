@@ -122,5 +122,22 @@ void End2D();
 void SwapFrame(Renderer& renderer);
 
 // ---------------------------------------------------------------------------- gamma
+// The display's gamma ramp: 256 entries per channel. Displays with ramps of another size
+// are sampled to and from this layout.
+struct GammaRamp {
+    uint16_t red[256] = {};
+    uint16_t green[256] = {};
+    uint16_t blue[256] = {};
+};
+// The power curve (i / 256)^exponent, scaled to 65536 and clamped.
+GammaRamp BuildGammaRamp(double exponent);
+// The mean over the three channels of the exponent each channel's entries imply.
+double MeasureRampExponent(const GammaRamp& ramp);
+
 void SetGammaExponent(double exponent);
 double MeasureGammaExponent();
+// Saves the display's own ramps exactly, before the saver first changes them, and puts
+// them back at the end. A guard process puts them back as well if the saver dies without
+// doing so (a crash or SIGKILL).
+void SaveDisplayGamma();
+void RestoreDisplayGamma();

@@ -1,0 +1,223 @@
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "tests/support/gl_context.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------- fixture
+// One full-screen saver window at 1024x768 with OpenGL started, for the whole program.
+std::vector<std::string> gStartupLog;
+
+int64_t gCounter = 0;
+const os::ClockSource kStepClock{
+    [](int64_t* out) { *out = gCounter; return true; },
+    [] { return int64_t(55); },  // one counter tick is one step unit
+    [] { return uint32_t(gCounter * 1000 / 55); },
+};
+
+class SaverWindow : public testing::Environment {
+public:
+    void SetUp() override {
+        auto logPath = std::filesystem::temp_directory_path() / "platform-startup.log";
+        gSettings.gamma = 3;
+        gRenderer.width = 1024;
+        gRenderer.height = 768;
+        gRenderer.bitsPerPixel = 32;
+        gRenderer.fullScreen = true;
+        gRenderer.window = CreateSaverWindow("Tindervale", 1024, 768);
+        ASSERT_NE(gRenderer.window, nullptr);
+        gRenderer.windowId = SDL_GetWindowID(gRenderer.window);
+        os::OpenLog(logPath.string());
+        StartOpenGl(gRenderer);
+        os::CloseLog();
+        std::ifstream in(logPath, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            gStartupLog.push_back(line);
+        }
+        os::SetClockSource(&kStepClock);
+    }
+    void TearDown() override {
+        os::SetClockSource(nullptr);
+        RestoreDisplayGamma();
+        ShutdownRenderer(gRenderer);
+        DestroySaverWindow(gRenderer);
+    }
+};
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new SaverWindow);
+
+
+// Starts the frame clock as the main loop does, with every frame exactly one step unit.
+void StartLoop() {
+    gRenderer.clock = FrameClock{};
+    gRenderer.clock.qpcFrequency = 55;
+    gRenderer.clock.qpcPrevious = gCounter;
+    gRenderer.fadeTimer = 0;
+    gRenderer.fadeAlpha = 1;
+    gRenderer.quadQueue.clear();
+    gTransitionPending = 0;
+    gTransitionAlpha = 0;
+    gFramePasses = FramePasses{};
+}
+
+void Frame() {
+    ++gCounter;
+    RenderFrame(gRenderer);
+}
+
+// What the screen shows at its centre, read in the 2D pass before the swap.
+std::vector<uint8_t> gSeen;
+void ReadCentre() { gSeen = testsupport::ReadPixels(512, 384, 1, 1); }
+void ClearTo(float r, float g, float b) {
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// ---------------------------------------------------------------------------- start-up
+TEST(StartOpenGl, LogsTheStartupLinesInOrder) {
+    const std::vector<std::string> prefixes = {
+        "start init render", "Video card: ", "Vendor: ", "OpenGL version : ", "Max Texture Units: ",
+        "VBO supported", "ARB_Occlusion_querry supported", "Occlussion querry bit: ",
+        "Model manager init", "Old Gamma: ", "New Gamma: 1"};
+    ASSERT_EQ(gStartupLog.size(), prefixes.size());
+    for (size_t i = 0; i < prefixes.size(); ++i) {
+        EXPECT_EQ(gStartupLog[i].rfind(prefixes[i], 0), 0u) << gStartupLog[i];
+    }
+    EXPECT_EQ(gStartupLog.back(), "New Gamma: 1");
+    EXPECT_EQ(gRenderer.vboSupported, 1);
+    EXPECT_EQ(gRenderer.occlusionQuerySupported, 1);
+    EXPECT_GT(gRenderer.occlusionCounterBits, 0);
+}
+
+TEST(StartOpenGl, SnapshotEdgeFollowsTheModeHeight) {
+    const std::pair<int, int> cases[] = {{1024, 1024}, {864, 512}, {768, 512}, {600, 512}, {480, 256}, {1200, 1024}};
+    for (auto [height, edge] : cases) EXPECT_EQ(SnapshotSizeFor(height), edge) << height;
+    GLint width = 0, height = 0, format = 0;
+    glBindTexture(GL_TEXTURE_2D, gRenderer.snapshotTexture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 512);
+    EXPECT_EQ(gRenderer.snapshotTexture, 1u);  // the fade quad binds texture name 1
+}
+
+// ---------------------------------------------------------------------------- 2D layer
+TEST(Begin2D, SetsAndEnd2DRestoresTheState) {
+    GLint projectionDepth = 0, modelviewDepth = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionDepth);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelviewDepth);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    Begin2D();
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    float m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f);
+    End2D();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint mode = 0, p = 0, mv = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &p);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &mv);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(p, projectionDepth);
+    EXPECT_EQ(mv, modelviewDepth);
+}
+
+TEST(QuadQueue, DrawsInQueueOrderWithEachQuadsBlendAndEmptiesTheQueue) {
+    ClearTo(0, 0, 0);
+    Begin2D();
+    // Opaque red replaces, then half-transparent green mixes over it; the other order
+    // would leave pure red.
+    QueueOverlayQuad(gRenderer, 0, 0, 1, 1, 1, 0, 0, 1, 0, GL_ONE, GL_ZERO);
+    QueueOverlayQuad(gRenderer, 0, 0, 0.5f, 0.5f, 0, 1, 0, 0.5f, 0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawQuadQueue(gRenderer);
+    End2D();
+    EXPECT_TRUE(gRenderer.quadQueue.empty());
+    std::vector<uint8_t> centre = testsupport::ReadPixels(512, 384, 1, 1);
+    EXPECT_NEAR(centre[0], 128, 2);
+    EXPECT_NEAR(centre[1], 128, 2);
+    EXPECT_EQ(centre[2], 0);
+    std::vector<uint8_t> corner = testsupport::ReadPixels(10, 10, 1, 1);  // outside the small quad
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[1], 0);
+}
+
+// ---------------------------------------------------------------------------- frames
+TEST(RenderFrame, FadesInFromBlackOverAboutOnePointTwoSeconds) {
+    StartLoop();
+    gFramePasses.drawSceneFrame = [] { ClearTo(1, 1, 1); };
+    gFramePasses.drawOverlay = ReadCentre;
+    std::vector<int> brightness;
+    for (int i = 0; i < 100; ++i) {
+        Frame();
+        brightness.push_back(gSeen[0]);
+    }
+    EXPECT_EQ(brightness[0], 0);
+    EXPECT_EQ(brightness[2], 0);
+    int firstWhite = -1;
+    for (int i = 1; i < 100; ++i) {
+        EXPECT_GE(brightness[i], brightness[i - 1]) << "frame " << i;
+        if (firstWhite < 0 && brightness[i] == 255) firstWhite = i;
+    }
+    // 55 frames make a second at one step unit each.
+    EXPECT_NEAR(firstWhite / 55.0, 1.2, 0.1);
+    EXPECT_TRUE(gRenderer.quadQueue.empty());
+}
+
+TEST(RenderFrame, TransitionCapturesTheOpaquePassAndCrossFades) {
+    StartLoop();
+    gRenderer.fadeAlpha = 0;  // past the start-up fade
+    gFramePasses.drawOpaquePass = [] { ClearTo(0, 0, 1); };
+    gFramePasses.drawSceneFrame = [] { ClearTo(1, 1, 1); };
+    gFramePasses.drawOverlay = ReadCentre;
+
+    Frame();
+    EXPECT_EQ(gSeen[0], 255);  // no capture, the snapshot quad has alpha <= 0
+    gTransitionPending = 1;
+    Frame();
+    EXPECT_EQ(gTransitionPending, 0);
+    EXPECT_FLOAT_EQ(gTransitionAlpha, 1.2f);
+    EXPECT_EQ(gSeen[0], 0);  // the blue snapshot covers the room
+    EXPECT_EQ(gSeen[2], 255);
+
+    std::vector<uint8_t> texels(512 * 512 * 3);
+    glBindTexture(GL_TEXTURE_2D, gRenderer.snapshotTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels[0], 0);
+    EXPECT_EQ(texels[2], 255);
+    EXPECT_EQ(texels[texels.size() - 1], 255);
+
+    Frame();
+    EXPECT_NEAR(gTransitionAlpha, 1.19f, 1e-4);
+    for (int i = 0; i < 300; ++i) Frame();  // far below zero: the room again, unchanged
+    EXPECT_LT(gTransitionAlpha, -1.5f);
+    EXPECT_EQ(gSeen[0], 255);
+    EXPECT_EQ(gSeen[2], 255);
+}
+
+}  // namespace
