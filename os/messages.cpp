@@ -138,17 +138,6 @@ void PostQuitMessage(int code) { gPosted.push_back(Message{0, WM_QUIT, uint64_t(
 
 void PostMessage(const Message& msg) { gPosted.push_back(msg); }
 
-Point GetCursorPos() {
-    Point p;
-    if (gVideoUp) SDL_GetGlobalMouseState(&p.x, &p.y);
-    return p;
-}
-
-bool IsLeftButtonDown() {
-    if (!gVideoUp) return false;
-    return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
-}
-
 void ShowCursor(bool show) {
     if (gVideoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -1,0 +1,93 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "tests/support/x_input.h"
+
+namespace {
+
+using namespace testsupport;
+
+// The real saver window on the test display; input arrives through the X server.
+class ExitRules : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gRenderer.bitsPerPixel = 32;
+        gRenderer.window = CreateSaverWindow("Tindervale", 1024, 768);
+        ASSERT_NE(gRenderer.window, nullptr);
+        gRenderer.windowId = SDL_GetWindowID(gRenderer.window);
+        MovePointer(512, 384);
+    }
+    static void TearDownTestSuite() { DestroySaverWindow(gRenderer); }
+
+    void SetUp() override {
+        Drain();
+        os::gRunMode = os::RunMode::Saver;
+        gSettings.exitOnMouseMove = 0;
+    }
+
+    // Runs the message part of the main loop until the queue is empty.
+    static void Drain() {
+        os::Message msg;
+        while (os::PeekMessage(&msg)) {
+            if (msg.message != os::WM_QUIT) os::DispatchMessage(msg);
+        }
+    }
+    static bool Quit() { return os::gRunMode == os::RunMode::Quit; }
+};
+
+TEST_F(ExitRules, KeysOtherThanSpaceAndAltEndTheSaver) {
+    const std::pair<unsigned long, bool> keys[] = {
+        {kKeySpace, false}, {kKeyAltL, false}, {kKeyA, true}, {kKeyLeft, true}, {kKeyEscape, true}};
+    for (auto [key, ends] : keys) {
+        os::gRunMode = os::RunMode::Saver;
+        PressKey(key);
+        Drain();
+        EXPECT_EQ(Quit(), ends) << "keysym " << key;
+    }
+}
+
+TEST_F(ExitRules, AltF4AndTheWindowManagersCloseEndTheSaver) {
+    PressChord(kKeyAltL, kKeyF4);
+    Drain();
+    EXPECT_TRUE(Quit());
+
+    os::gRunMode = os::RunMode::Saver;
+    RequestClose(gRenderer.window);
+    Drain();
+    EXPECT_TRUE(Quit());
+}
+
+TEST_F(ExitRules, LeftButtonEndsTheSaver) {
+    CheckInput();
+    EXPECT_FALSE(Quit());
+    SetLeftButton(true);
+    CheckInput();
+    SetLeftButton(false);
+    EXPECT_TRUE(Quit());
+}
+
+TEST_F(ExitRules, MouseMovementCountsOnlyWhenEnabledAndAboveThirtyPixels) {
+    auto frameAfterMove = [](int dx, int dy) {
+        gRenderer.cursorPrevious = os::GetCursorPos();
+        MovePointer(gRenderer.cursorPrevious.x + dx, gRenderer.cursorPrevious.y + dy);
+        RunFrameTiming(gRenderer);
+        gRenderer.quadQueue.clear();
+    };
+    MovePointer(400, 300);
+    frameAfterMove(200, 0);
+    EXPECT_FALSE(Quit());  // off by default
+
+    gSettings.exitOnMouseMove = 1;
+    for (int i = 0; i < 5; ++i) frameAfterMove(30, -30);  // a slow drift: 30 a frame is allowed
+    EXPECT_FALSE(Quit());
+    frameAfterMove(0, 31);
+    EXPECT_TRUE(Quit());
+    os::gRunMode = os::RunMode::Saver;
+    frameAfterMove(-31, 0);
+    EXPECT_TRUE(Quit());
+}
+
+}  // namespace
