@@ -92,7 +92,10 @@ void CreateGlContext(Renderer& renderer) {
         os::PostQuitMessage(0);
     }
     renderer.glContext = SDL_GL_CreateContext(renderer.window);
-    if (renderer.glContext) SDL_GL_MakeCurrent(renderer.window, renderer.glContext);
+    if (renderer.glContext) {
+        SDL_GL_MakeCurrent(renderer.window, renderer.glContext);
+        SDL_GL_SetSwapInterval(1);  // follow the display refresh where the driver can
+    }
     SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
 }
 
