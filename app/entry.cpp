@@ -24,6 +24,7 @@ void InstallQuitSignals() {
 
 int SaverMain(int argc, char** argv) {
     InstallQuitSignals();
+    ParseEmbeddedDefaults();
     os::OpenLog(TINDERVALE_LOG_PATH);
     CheckSingleInstance();
     LoadSettings(gSettings);
