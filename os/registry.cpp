@@ -320,7 +320,13 @@ void PutValue(std::vector<std::string>& lines, std::string_view section, std::st
 // Writes the document back; a damaged file is kept beside it as "registry.reg.bad" so that
 // a hand edit gone wrong is not lost.
 bool StoreDocument(const std::string& path, const Document& doc) {
-    if (doc.state == FileState::Damaged && !doc.raw.empty()) ReplaceFile(path + ".bad", doc.raw);
+    struct stat info {};
+    if (doc.state == FileState::Damaged && stat(path.c_str(), &info) == 0 && info.st_size > 0) {
+        std::string bad = path + ".bad";
+        unlink(bad.c_str());
+        // A second name for the old file survives the rename below, whatever its size.
+        if (link(path.c_str(), bad.c_str()) != 0 && !doc.raw.empty()) ReplaceFile(bad, doc.raw);
+    }
     return ReplaceFile(path, JoinLines(doc.lines));
 }
 

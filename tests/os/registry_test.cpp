@@ -208,6 +208,14 @@ TEST_F(Registry, ADamagedFileIsReplacedAndKeptAside) {
     ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
     EXPECT_EQ(ReadFile(File()), std::string("REGEDIT4\n\n") + kSection + "\n\"Gamma:\"=dword:00000003\n");
     EXPECT_EQ(ReadFile(Folder() / "registry.reg.bad"), "REGEDT4\n\"Gamma:\"=dword:00000001\n");
+
+    // Too large to be ours: replaced as well, the old file kept whole.
+    std::string huge(2 << 20, 'x');
+    WriteFile(File(), huge);
+    EXPECT_FALSE(Get("Gamma:"));
+    ASSERT_EQ(Set("Gamma:", 1), os::ERROR_SUCCESS);
+    EXPECT_EQ(Get("Gamma:"), 1u);
+    EXPECT_EQ(fs::file_size(Folder() / "registry.reg.bad"), huge.size());
 }
 
 }  // namespace
