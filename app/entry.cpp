@@ -7,6 +7,7 @@
 
 int SaverMain(int argc, char** argv) {
     os::InstallQuitSignals();
+    ParseEmbeddedDefaults();
     os::OpenLog(TINDERVALE_LOG_PATH);
     CheckSingleInstance();
     LoadSettings(gSettings);

@@ -155,4 +155,44 @@ void RegisterResources(const ResourceEntry* entries, size_t count);
 // The entry with that type and id, or null.
 const ResourceEntry* FindResource(std::string_view type, int32_t id);
 
+// ---------------------------------------------------------------------------- registry
+// Keys of HKEY_CURRENT_USER below "Software\" are text files in REGEDIT4 form under
+// ${XDG_CONFIG_HOME:-$HOME/.config}: the key "Software\A\B" is the file A/B/registry.reg.
+// Only REG_DWORD values are kept. Every write replaces the file atomically, so a crash
+// leaves either the old or the new content; a file that cannot be parsed, or a value of
+// another type, reads as absent, and lines the store does not understand survive writes.
+enum : int32_t {
+    ERROR_SUCCESS = 0,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_MORE_DATA = 234,
+};
+enum : uint32_t { REG_DWORD = 4 };
+enum : uint32_t {
+    KEY_QUERY_VALUE = 0x0001,
+    KEY_SET_VALUE = 0x0002,
+    KEY_READ = 0x20019,
+    KEY_WRITE = 0x20006,
+    KEY_ALL_ACCESS = 0xF003F,
+};
+struct RegistryKey;
+using HKEY = RegistryKey*;
+extern const HKEY HKEY_CURRENT_USER;
+
+// Opens an existing key below `parent` (a root or an open key); ERROR_FILE_NOT_FOUND when
+// there is none.
+int32_t RegOpenKeyEx(HKEY parent, std::string_view subKey, uint32_t access, HKEY* result);
+// Opens the key, creating it and its folders (mode 0700) when missing.
+int32_t RegCreateKeyEx(HKEY parent, std::string_view subKey, uint32_t access, HKEY* result);
+// Reads a REG_DWORD value. With data null only *size is set; a buffer below 4 bytes gives
+// ERROR_MORE_DATA. A missing, damaged or differently typed value is ERROR_FILE_NOT_FOUND.
+int32_t RegQueryValueEx(HKEY key, std::string_view name, uint32_t* type, uint8_t* data,
+                        uint32_t* size);
+// Stores a REG_DWORD value (size 4); other types are ERROR_INVALID_PARAMETER.
+int32_t RegSetValueEx(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
+                      uint32_t size);
+int32_t RegCloseKey(HKEY key);
+
 }  // namespace os

@@ -3,8 +3,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/archive.h"
 
 // ---------------------------------------------------------------------------- video modes
 struct VideoMode {
@@ -40,7 +46,53 @@ extern Settings gSettings;
 // The video mode that currentMode selects; the desktop entry for an index outside the table.
 const VideoMode& SelectedVideoMode(const Settings& settings);
 
+// ---------------------------------------------------------------------------- defaults file
+// The embedded "def_settings.txt": lines of key = value; with ';' comments.
+struct DefaultsEntry {
+    std::string key;
+    std::string value;
+};
+constexpr size_t kMaxDefaults = 100;
+struct DefaultsTable {
+    std::vector<DefaultsEntry> entries;  // file order, at most kMaxDefaults
+};
+extern DefaultsTable gDefaultsTable;
+// The product web-site address kept from "main_web_site_url".
+extern std::string gWebSiteUrl;
+
+// Refills gDefaultsTable from the file's bytes. A line without '=' is reported and kept with
+// the whole line as key and value; lines past the hundredth entry are ignored.
+void ParseDefaults(const uint8_t* data, size_t size);
+// The value of the key (compared without regard to case), lower-cased; empty after a
+// message when the file lacks the key.
+std::string LookupDefault(std::string_view key);
+// "true" 1, "false" 0, otherwise the leading decimal number of the value (0 without digits).
+int32_t DefaultInt(std::string_view key);
+// Parses the embedded defaults and keeps the web-site address; the first call only.
+void ParseEmbeddedDefaults();
+
 // ---------------------------------------------------------------------------- persistence
+inline constexpr std::string_view kRegistryKey = "Software\\Quorvane\\Tindervale";
+
 // Fills the settings from the stored values, or from the shipped defaults (which are then
 // stored) when there are none; then applies the desktop-size rule.
 void LoadSettings(Settings& settings);
+// Every stored field from the defaults file; the desktop entry of the table is left alone.
+void LoadDefaults(Settings& settings);
+// Writes the eleven stored values.
+void SaveSettings(const Settings& settings);
+
+// ---------------------------------------------------------------------------- strings file
+// The dialog captions: entries of a key line starting with '#' and its text lines, read in
+// order from a temporary copy of the embedded UTF-8 file.
+struct StringsFile {
+    std::string path;  // the temporary copy; deleted by CloseStrings
+    std::FILE* stream = nullptr;
+};
+// Copies the embedded strings file (or `source`) to a new temporary file and opens it.
+bool OpenStrings(StringsFile& file);
+bool OpenStrings(StringsFile& file, ResourceBlob source);
+// The next entry's text lines, each after one blank, as 8-bit text (the low byte of each
+// character); empty at the end of the file.
+std::string ReadEntry(StringsFile& file);
+void CloseStrings(StringsFile& file);

@@ -1,0 +1,113 @@
+// The settings in the per-user registry key: eleven DWORD values.
+#include <cmath>
+
+#include "os/os.h"
+#include "settings/settings.h"
+
+namespace {
+
+// Reads one value with its own open, query and close of the key.
+bool ReadValue(std::string_view name, uint32_t* out) {
+    os::HKEY key = nullptr;
+    if (os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kRegistryKey, os::KEY_READ, &key) != os::ERROR_SUCCESS) {
+        return false;
+    }
+    uint8_t data[4] = {};
+    uint32_t size = sizeof data;
+    uint32_t type = 0;
+    bool ok = os::RegQueryValueEx(key, name, &type, data, &size) == os::ERROR_SUCCESS &&
+              type == os::REG_DWORD && size == 4;
+    os::RegCloseKey(key);
+    if (ok) *out = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    return ok;
+}
+
+uint32_t ReadValueOrZero(std::string_view name) {
+    uint32_t value = 0;
+    return ReadValue(name, &value) ? value : 0;
+}
+
+// A key that cannot be opened skips the value silently.
+void WriteValue(std::string_view name, uint32_t value) {
+    os::HKEY key = nullptr;
+    if (os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kRegistryKey, os::KEY_WRITE, &key) != os::ERROR_SUCCESS) {
+        return;
+    }
+    const uint8_t data[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    os::RegSetValueEx(key, name, os::REG_DWORD, data, sizeof data);
+    os::RegCloseKey(key);
+}
+
+// Floats are kept as their integer part (toward zero); nothing negative or beyond 32 bits.
+uint32_t Truncate(float value) {
+    if (!(value > 0)) return 0;
+    if (value >= 4294967296.0f) return UINT32_MAX;
+    return uint32_t(value);
+}
+
+// A hand-edited value must not drive the display ramp or the mixer out of range.
+float Clamped(uint32_t value, float high) { return std::fmin(float(value), high); }
+
+// The desktop size for the desktop setting, and also for an index the table does not have
+// (only a hand-edited key holds one).
+void ApplyDesktopMode(Settings& settings) {
+    bool outside = settings.currentMode < 0 || settings.currentMode >= kDesktopMode;
+    if (!settings.useDesktopMode && !outside) return;
+    os::ScreenSize screen = os::PrimaryScreenSize();
+    settings.videoModes[kDesktopMode] = {screen.width, screen.height, 16};
+    settings.currentMode = kDesktopMode;
+}
+
+}  // namespace
+
+void LoadDefaults(Settings& settings) {
+    settings.currentMode = DefaultInt("CurrRes");
+    settings.gamma = float(DefaultInt("Gamma"));
+    settings.showFps = DefaultInt("ShowFPS") != 0;
+    settings.showTime = DefaultInt("ShowTime") != 0;
+    settings.exitOnMouseMove = DefaultInt("ExitOnMouseMove") != 0;
+    settings.soundEffectsEnabled = DefaultInt("SFX") != 0;
+    settings.musicEnabled = DefaultInt("Music") != 0;
+    settings.musicVolume = float(DefaultInt("MusicVolume"));
+    settings.volume = float(DefaultInt("MusicVolume"));  // the file has no key of its own for it
+    settings.useDesktopMode = DefaultInt("UseDktpSet") != 0;
+    settings.clock24h = DefaultInt("DigClock_24H") != 0;
+}
+
+void SaveSettings(const Settings& settings) {
+    WriteValue("Resolution:", uint32_t(settings.currentMode));
+    WriteValue("Gamma:", Truncate(settings.gamma));
+    WriteValue("Fps:", settings.showFps != 0);
+    WriteValue("Clock:", settings.showTime != 0);
+    WriteValue("ExitMM:", settings.exitOnMouseMove != 0);
+    WriteValue("Enable sound:", settings.soundEffectsEnabled != 0);
+    WriteValue("Enable music:", settings.musicEnabled != 0);
+    WriteValue("Music volume:", Truncate(settings.musicVolume));
+    WriteValue("Sound volume:", Truncate(settings.volume));
+    WriteValue("Usemon:", settings.useDesktopMode != 0);
+    WriteValue("Style24h:", settings.clock24h != 0);
+}
+
+void LoadSettings(Settings& settings) {
+    uint32_t resolution = 0;
+    if (!ReadValue("Resolution:", &resolution)) {
+        // First run (or a key we cannot read): the shipped defaults, stored as the desktop
+        // rule leaves them so that the key says what the saver uses.
+        LoadDefaults(settings);
+        ApplyDesktopMode(settings);
+        SaveSettings(settings);
+        return;
+    }
+    settings.currentMode = int32_t(resolution);
+    settings.gamma = Clamped(ReadValueOrZero("Gamma:"), 4);
+    settings.showFps = ReadValueOrZero("Fps:") != 0;
+    settings.showTime = ReadValueOrZero("Clock:") != 0;
+    settings.exitOnMouseMove = ReadValueOrZero("ExitMM:") != 0;
+    settings.soundEffectsEnabled = ReadValueOrZero("Enable sound:") != 0;
+    settings.musicEnabled = ReadValueOrZero("Enable music:") != 0;
+    settings.musicVolume = Clamped(ReadValueOrZero("Music volume:"), 100);
+    settings.volume = Clamped(ReadValueOrZero("Sound volume:"), 100);
+    settings.useDesktopMode = ReadValueOrZero("Usemon:") != 0;
+    settings.clock24h = ReadValueOrZero("Style24h:") != 0;
+    ApplyDesktopMode(settings);
+}

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "os/os.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kKey = "Software\\Quorvane\\Tindervale";
+constexpr const char* kSection = "[HKEY_CURRENT_USER\\Software\\Quorvane\\Tindervale]";
+
+// Every test gets its own empty configuration folder.
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* base = std::getenv("XDG_CONFIG_HOME");
+        saved_ = base ? base : "";
+        fs::path parent = (base && *base) ? fs::path(base) : fs::temp_directory_path();
+        root_ = parent / ("registry-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+    }
+    void TearDown() override {
+        fs::remove_all(root_);
+        setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    }
+
+    fs::path Folder() const { return root_ / "Quorvane" / "Tindervale"; }
+    fs::path File() const { return Folder() / "registry.reg"; }
+
+    void WriteFile(const fs::path& path, std::string_view text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string ReadFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    static int32_t Set(std::string_view name, uint32_t value) {
+        os::HKEY key = nullptr;
+        int32_t rc = os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_WRITE, &key);
+        if (rc != os::ERROR_SUCCESS) return rc;
+        const uint8_t data[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        rc = os::RegSetValueEx(key, name, os::REG_DWORD, data, 4);
+        os::RegCloseKey(key);
+        return rc;
+    }
+    static std::optional<uint32_t> Get(std::string_view name) {
+        os::HKEY key = nullptr;
+        if (os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_READ, &key) != os::ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        uint8_t data[4] = {};
+        uint32_t size = 4, type = 0;
+        int32_t rc = os::RegQueryValueEx(key, name, &type, data, &size);
+        os::RegCloseKey(key);
+        if (rc != os::ERROR_SUCCESS) return std::nullopt;
+        EXPECT_EQ(type, os::REG_DWORD);
+        EXPECT_EQ(size, 4u);
+        return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    }
+
+    fs::path root_;
+    std::string saved_;
+};
+
+mode_t Mode(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+TEST_F(Registry, ValuesRoundTripThroughARegedit4File) {
+    EXPECT_FALSE(Get("Resolution:"));
+    ASSERT_EQ(Set("Resolution:", 10), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Big:", 0xFFFFFFFFu), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("gamma:", 2), os::ERROR_SUCCESS);  // names ignore case: replaces Gamma:
+
+    EXPECT_EQ(ReadFile(File()), std::string("REGEDIT4\n\n") + kSection +
+                                    "\n\"Resolution:\"=dword:0000000a\n\"gamma:\"=dword:00000002\n"
+                                    "\"Big:\"=dword:ffffffff\n");
+    EXPECT_EQ(Get("Resolution:"), 10u);
+    EXPECT_EQ(Get("GAMMA:"), 2u);
+    EXPECT_EQ(Get("Big:"), 0xFFFFFFFFu);
+    EXPECT_FALSE(Get("Fps:"));
+
+    // Private folders and file, and no temporary file left behind by the atomic replace.
+    for (const fs::path& folder : {root_, root_ / "Quorvane", Folder()}) EXPECT_EQ(Mode(folder), 0700u) << folder;
+    EXPECT_EQ(Mode(File()), 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Registry, CallsAnswerLikeTheirWindowsCounterparts) {
+    os::HKEY key = reinterpret_cast<os::HKEY>(1);
+    EXPECT_EQ(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_READ, &key), os::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+
+    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    ASSERT_EQ(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_READ, &key), os::ERROR_SUCCESS);
+    uint32_t type = 0, size = 0;
+    EXPECT_EQ(os::RegQueryValueEx(key, "Gamma:", &type, nullptr, &size), os::ERROR_SUCCESS);
+    EXPECT_EQ(type, os::REG_DWORD);
+    EXPECT_EQ(size, 4u);
+    uint8_t small[2] = {};
+    size = 2;
+    EXPECT_EQ(os::RegQueryValueEx(key, "Gamma:", nullptr, small, &size), os::ERROR_MORE_DATA);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(os::RegQueryValueEx(key, "Missing:", nullptr, nullptr, &size), os::ERROR_FILE_NOT_FOUND);
+    const uint8_t one[4] = {1, 0, 0, 0};
+    EXPECT_EQ(os::RegSetValueEx(key, "Gamma:", os::REG_DWORD, one, 4), os::ERROR_ACCESS_DENIED);  // read-only
+    EXPECT_EQ(os::RegCloseKey(key), os::ERROR_SUCCESS);
+    EXPECT_EQ(os::RegCloseKey(key), os::ERROR_INVALID_HANDLE);
+    EXPECT_EQ(os::RegQueryValueEx(key, "Gamma:", nullptr, nullptr, &size), os::ERROR_INVALID_HANDLE);
+
+    ASSERT_EQ(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_ALL_ACCESS, &key), os::ERROR_SUCCESS);
+    EXPECT_EQ(os::RegSetValueEx(key, "Gamma:", 1 /* REG_SZ */, one, 4), os::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(os::RegSetValueEx(key, "Gamma:", os::REG_DWORD, one, 2), os::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(os::RegSetValueEx(key, "Two\nlines", os::REG_DWORD, one, 4), os::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(os::RegSetValueEx(key, "Gamma:", os::REG_DWORD, one, 4), os::ERROR_SUCCESS);
+    os::RegCloseKey(key);
+    EXPECT_EQ(Get("Gamma:"), 1u);
+
+    // A created key exists before it has values; a sub-key opens relative to its parent.
+    os::HKEY vendor = nullptr, product = nullptr;
+    ASSERT_EQ(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, "Software\\Quorvane\\Other", os::KEY_WRITE, &key), os::ERROR_SUCCESS);
+    os::RegCloseKey(key);
+    ASSERT_EQ(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, "Software\\Quorvane", os::KEY_READ, &vendor), os::ERROR_SUCCESS);
+    ASSERT_EQ(os::RegOpenKeyEx(vendor, "Tindervale", os::KEY_READ, &product), os::ERROR_SUCCESS);
+    EXPECT_EQ(os::RegQueryValueEx(product, "Gamma:", nullptr, nullptr, &size), os::ERROR_SUCCESS);
+    os::RegCloseKey(product);
+    os::RegCloseKey(vendor);
+    EXPECT_TRUE(fs::exists(root_ / "Quorvane" / "Other" / "registry.reg"));
+}
+
+TEST_F(Registry, KeysThatWouldLeaveTheConfigFolderAreRefused) {
+    for (std::string_view sub : {"Software\\..\\..\\Escape", "Software\\a/b", "Software", "Other\\Vendor",
+                                 "Software\\\\Vendor", "Software\\Vendor\\", "\\Software\\Vendor", ""}) {
+        os::HKEY key = nullptr;
+        EXPECT_EQ(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, sub, os::KEY_WRITE, &key), os::ERROR_ACCESS_DENIED) << sub;
+        EXPECT_EQ(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, sub, os::KEY_READ, &key), os::ERROR_FILE_NOT_FOUND) << sub;
+    }
+    EXPECT_FALSE(fs::exists(root_));
+    EXPECT_FALSE(fs::exists(root_.parent_path() / "Escape"));
+
+    // A file where a folder belongs makes the key impossible to create, without harm.
+    WriteFile(root_ / "Quorvane", "not a folder");
+    EXPECT_EQ(Set("Gamma:", 3), os::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadFile(root_ / "Quorvane"), "not a folder");
+}
+
+TEST_F(Registry, DamagedFilesAndOtherTypesReadAsAbsent) {
+    const std::string head = std::string("REGEDIT4\n\n") + kSection + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<uint32_t> gamma;
+    } cases[] = {
+        {"valid", head + "\"Gamma:\"=dword:00000003\n", 3},
+        {"CR LF, upper case, blanks", "REGEDIT4\r\n\r\n[hkey_current_user\\software\\quorvane\\tindervale]\r\n"
+                                      "  \"Gamma:\" = DWORD:0000000A\r\n", 10},
+        {"later definition wins", head + "\"Gamma:\"=dword:00000001\n\"Gamma:\"=dword:00000002\n", 2},
+        {"empty file", "", std::nullopt},
+        {"truncated header", "REGED", std::nullopt},
+        {"no header", std::string(kSection) + "\n\"Gamma:\"=dword:00000003\n", std::nullopt},
+        {"truncated value", head + "\"Gamma:\"=dword:0000", std::nullopt},
+        {"nine digits", head + "\"Gamma:\"=dword:000000003\n", std::nullopt},
+        {"not hex", head + "\"Gamma:\"=dword:0000000g\n", std::nullopt},
+        {"string value", head + "\"Gamma:\"=\"3\"\n", std::nullopt},
+        {"binary value", head + "\"Gamma:\"=hex:03,00,00,00\n", std::nullopt},
+        {"redefined as string", head + "\"Gamma:\"=dword:00000003\n\"Gamma:\"=\"3\"\n", std::nullopt},
+        {"unclosed name", head + "\"Gamma:=dword:00000003\n", std::nullopt},
+        {"other section", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Gamma:\"=dword:00000003\n", std::nullopt},
+        {"before any section", "REGEDIT4\n\"Gamma:\"=dword:00000003\n", std::nullopt},
+        {"zero byte", head + std::string("\"Gamma:\"=dword:00000003\n\0", 25), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        WriteFile(File(), c.text);
+        EXPECT_EQ(Get("Gamma:"), c.gamma) << c.what;
+    }
+}
+
+TEST_F(Registry, WritesKeepLinesTheStoreDoesNotUnderstand) {
+    WriteFile(File(),
+              "REGEDIT4\r\n; written by hand\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Gamma:\"=dword:00000001\r\n\r\n" +
+                  std::string(kSection) + "\r\n\"Title\"=\"kept\"\r\n\"Gamma:\"=\"wrong type\"\r\n@=hex:01\r\n\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\Later]\r\n");
+    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Resolution:", 10), os::ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(File()),
+              "REGEDIT4\n; written by hand\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Other]\n\"Gamma:\"=dword:00000001\n\n" +
+                  std::string(kSection) + "\n\"Title\"=\"kept\"\n\"Gamma:\"=dword:00000003\n@=hex:01\n"
+                  "\"Resolution:\"=dword:0000000a\n\n[HKEY_CURRENT_USER\\Software\\Later]\n");
+}
+
+TEST_F(Registry, ADamagedFileIsReplacedAndKeptAside) {
+    WriteFile(File(), "REGEDT4\n\"Gamma:\"=dword:00000001\n");
+    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(File()), std::string("REGEDIT4\n\n") + kSection + "\n\"Gamma:\"=dword:00000003\n");
+    EXPECT_EQ(ReadFile(Folder() / "registry.reg.bad"), "REGEDT4\n\"Gamma:\"=dword:00000001\n");
+
+    // Too large to be ours: replaced as well, the old file kept whole.
+    std::string huge(2 << 20, 'x');
+    WriteFile(File(), huge);
+    EXPECT_FALSE(Get("Gamma:"));
+    ASSERT_EQ(Set("Gamma:", 1), os::ERROR_SUCCESS);
+    EXPECT_EQ(Get("Gamma:"), 1u);
+    EXPECT_EQ(fs::file_size(Folder() / "registry.reg.bad"), huge.size());
+}
+
+}  // namespace

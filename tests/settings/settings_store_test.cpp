@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "settings/settings.h"
+#include "tests/settings/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHead = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Tindervale]\n";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+ino_t Inode(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+void WriteFile(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResourceBlob blob = FindResourceBlob("CustomData", 153);
+        ParseDefaults(blob.data, blob.size);
+    }
+    testsupport::ConfigFolder config_;
+    testsupport::MessageLog messages_;
+    os::ScreenSize screen_ = os::PrimaryScreenSize();
+};
+
+TEST_F(SettingsStore, FirstRunStoresTheShippedDefaultsAndTheNextRunReadsThem) {
+    Settings first;
+    LoadSettings(first);
+    EXPECT_EQ(ReadFile(config_.RegistryFile()), std::string(kHead) +
+                                                   "\"Resolution:\"=dword:0000000a\n"
+                                                   "\"Gamma:\"=dword:00000003\n"
+                                                   "\"Fps:\"=dword:00000000\n"
+                                                   "\"Clock:\"=dword:00000001\n"
+                                                   "\"ExitMM:\"=dword:00000000\n"
+                                                   "\"Enable sound:\"=dword:00000001\n"
+                                                   "\"Enable music:\"=dword:00000001\n"
+                                                   "\"Music volume:\"=dword:00000023\n"
+                                                   "\"Sound volume:\"=dword:00000023\n"
+                                                   "\"Usemon:\"=dword:00000001\n"
+                                                   "\"Style24h:\"=dword:00000000\n");
+    EXPECT_EQ(first.currentMode, kDesktopMode);
+    EXPECT_EQ(SelectedVideoMode(first).width, screen_.width);
+    EXPECT_EQ(SelectedVideoMode(first).height, screen_.height);
+    EXPECT_EQ(SelectedVideoMode(first).bitsPerPixel, 16);
+
+    // The second run reads the values and writes nothing (a write would replace the file).
+    std::string before = ReadFile(config_.RegistryFile());
+    ino_t inode = Inode(config_.RegistryFile());
+    Settings second;
+    LoadSettings(second);
+    EXPECT_EQ(second.currentMode, kDesktopMode);
+    EXPECT_EQ(second.gamma, 3.0f);
+    EXPECT_EQ(second.showFps, 0);
+    EXPECT_EQ(second.showTime, 1);
+    EXPECT_EQ(second.exitOnMouseMove, 0);
+    EXPECT_EQ(second.soundEffectsEnabled, 1);
+    EXPECT_EQ(second.musicEnabled, 1);
+    EXPECT_EQ(second.musicVolume, 35.0f);
+    EXPECT_EQ(second.volume, 35.0f);
+    EXPECT_EQ(second.useDesktopMode, 1);
+    EXPECT_EQ(second.clock24h, 0);
+    EXPECT_EQ(Inode(config_.RegistryFile()), inode);
+    EXPECT_EQ(ReadFile(config_.RegistryFile()), before);
+    EXPECT_TRUE(messages_.calls.empty());
+}
+
+TEST_F(SettingsStore, FloatsAreStoredAsTheirIntegerPart) {
+    Settings chosen;
+    chosen.currentMode = 5;
+    chosen.gamma = 74 * 0.04f;  // 2.96 from the dialog's slider
+    chosen.volume = 35.9f;
+    chosen.musicVolume = -3;
+    chosen.exitOnMouseMove = 1;
+    chosen.clock24h = 7;  // any non-zero byte is a set switch
+    SaveSettings(chosen);
+    std::string text = ReadFile(config_.RegistryFile());
+    EXPECT_NE(text.find("\"Gamma:\"=dword:00000002\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Sound volume:\"=dword:00000023\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Music volume:\"=dword:00000000\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Style24h:\"=dword:00000001\n"), std::string::npos);
+
+    Settings loaded;
+    LoadSettings(loaded);
+    EXPECT_EQ(loaded.currentMode, 5);
+    EXPECT_EQ(loaded.gamma, 2.0f);
+    EXPECT_EQ(loaded.volume, 35.0f);
+    EXPECT_EQ(loaded.exitOnMouseMove, 1);
+    EXPECT_EQ(loaded.clock24h, 1);
+    EXPECT_EQ(SelectedVideoMode(loaded).width, 1280);
+}
+
+TEST_F(SettingsStore, TheDesktopSizeServesTheDesktopSettingAndAnyIndexOutsideTheTable) {
+    struct Case {
+        uint32_t resolution;
+        uint32_t usemon;
+        int32_t mode;
+    } cases[] = {
+        {3, 0, 3}, {9, 0, 9}, {3, 1, kDesktopMode}, {10, 0, kDesktopMode},
+        {42, 0, kDesktopMode}, {0xFFFFFFFF, 0, kDesktopMode},
+    };
+    for (const Case& c : cases) {
+        char text[200];
+        std::snprintf(text, sizeof text, "%s\"Resolution:\"=dword:%08x\n\"Usemon:\"=dword:%08x\n", kHead,
+                      c.resolution, c.usemon);
+        WriteFile(config_.RegistryFile(), text);
+        Settings settings;
+        LoadSettings(settings);
+        EXPECT_EQ(settings.currentMode, c.mode) << c.resolution;
+        if (c.mode == kDesktopMode) {
+            EXPECT_EQ(settings.videoModes[kDesktopMode].width, screen_.width);
+            EXPECT_EQ(settings.videoModes[kDesktopMode].height, screen_.height);
+            EXPECT_EQ(settings.videoModes[kDesktopMode].bitsPerPixel, 16);
+        }
+    }
+}
+
+TEST_F(SettingsStore, ADamagedOrPartialKeyFallsBackSafely) {
+    // No readable "Resolution:": the defaults, written over the damaged file.
+    WriteFile(config_.RegistryFile(), "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Tindervale]\n"
+                                      "\"Resolution:\"=dword:0000");
+    Settings settings;
+    LoadSettings(settings);
+    EXPECT_EQ(settings.gamma, 3.0f);
+    EXPECT_NE(ReadFile(config_.RegistryFile()).find("\"Resolution:\"=dword:0000000a\n"), std::string::npos);
+
+    // Values that are missing count as 0; values out of range are held to it.
+    WriteFile(config_.RegistryFile(), std::string(kHead) + "\"Resolution:\"=dword:00000002\n"
+                                                          "\"Gamma:\"=dword:ffffffff\n"
+                                                          "\"Sound volume:\"=dword:000003e8\n");
+    LoadSettings(settings);
+    EXPECT_EQ(settings.currentMode, 2);
+    EXPECT_EQ(settings.gamma, 4.0f);
+    EXPECT_EQ(settings.volume, 100.0f);
+    EXPECT_EQ(settings.musicEnabled, 0);
+    EXPECT_EQ(settings.showTime, 0);
+    EXPECT_TRUE(messages_.calls.empty());
+}
+
+}  // namespace
