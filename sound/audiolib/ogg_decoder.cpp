@@ -1,5 +1,6 @@
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -91,11 +92,17 @@ int32_t ConvertPcm(Pcm& pcm, int32_t rate, int32_t channels, size_t maxBytes) {
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(pcm.channels), pcm.rate,
                                                  AUDIO_S16SYS, Uint8(channels), rate);
     if (!stream) return kAudioErrorFormat;
+    // The stream holds back the last stretch even when flushed: push silence after the
+    // sound and cut the result to the converted length.
+    const size_t inFrames = pcm.samples.size() / size_t(pcm.channels);
+    const size_t outFrames = size_t(double(inFrames) * rate / pcm.rate + 0.5);
+    std::vector<int16_t> padding((size_t(pcm.rate) / 4 + 4096) * size_t(pcm.channels), 0);
     const size_t inBytes = pcm.samples.size() * sizeof(int16_t);
     int32_t result = kAudioOk;
     std::vector<int16_t> converted;
     if (inBytes > size_t(std::numeric_limits<int>::max()) ||
         SDL_AudioStreamPut(stream, pcm.samples.data(), int(inBytes)) != 0 ||
+        SDL_AudioStreamPut(stream, padding.data(), int(padding.size() * sizeof(int16_t))) != 0 ||
         SDL_AudioStreamFlush(stream) != 0) {
         result = kAudioErrorFormat;
     } else {
@@ -103,7 +110,8 @@ int32_t ConvertPcm(Pcm& pcm, int32_t rate, int32_t channels, size_t maxBytes) {
         int got = SDL_AudioStreamGet(stream, converted.data(),
                                      int(converted.size() * sizeof(int16_t)));
         if (got < 0) result = kAudioErrorFormat;
-        else converted.resize(size_t(got) / sizeof(int16_t) / size_t(channels) * size_t(channels));
+        else converted.resize(std::min(size_t(got) / sizeof(int16_t), outFrames * size_t(channels)) /
+                              size_t(channels) * size_t(channels));
     }
     SDL_FreeAudioStream(stream);
     if (result != kAudioOk) return result;
