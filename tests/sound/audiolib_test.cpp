@@ -89,20 +89,10 @@ TEST_F(AudioLibrary, LoopFlagGivenWithTheSampleHandleRepeatsUntilCleared) {
         EXPECT_TRUE(WaitFor([&] { return BASS_ChannelIsActive(channel) == kAudioStopped; }));
     }
     written = disk.Read();
-    // The first sound written is the first non-silent value of the period: that fixes where
-    // the first period starts. Then whole periods follow back to back, and silence after.
-    auto firstSound = [](const std::vector<int16_t>& pcm) {
-        return size_t(std::find_if(pcm.begin(), pcm.end(), [](int16_t v) { return v != 0; }) - pcm.begin());
-    };
-    size_t at = firstSound(written) - firstSound(period);
-    int periods = 0;
-    while (at + period.size() <= written.size() &&
-           std::equal(period.begin(), period.end(), written.begin() + long(at))) {
-        ++periods;
-        at += period.size();
-    }
-    EXPECT_GE(periods, 3);
-    EXPECT_TRUE(std::all_of(written.begin() + long(at), written.end(), [](int16_t v) { return v == 0; }));
+    // Whole periods back to back, then silence once the flag is cleared.
+    const Periods found = FindPeriods(written, period);
+    EXPECT_GE(found.count, 3);
+    EXPECT_TRUE(std::all_of(written.begin() + long(found.end), written.end(), [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(AudioLibrary, ConvertsOtherRatesAndChannelCounts) {

@@ -5,6 +5,7 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,23 @@ std::vector<int16_t> WithoutLeadingSilence(const std::vector<int16_t>& pcm, int 
     while (start < pcm.size() && pcm[start] == 0) ++start;
     start -= start % size_t(channels);
     return {pcm.begin() + long(start), pcm.end()};
+}
+
+Periods FindPeriods(const std::vector<int16_t>& written, const std::vector<int16_t>& period) {
+    auto firstSound = [](const std::vector<int16_t>& pcm) {
+        return size_t(std::find_if(pcm.begin(), pcm.end(), [](int16_t v) { return v != 0; }) - pcm.begin());
+    };
+    Periods found;
+    const size_t lead = firstSound(period);
+    const size_t first = firstSound(written);
+    if (lead == period.size() || first == written.size() || first < lead) return found;
+    found.end = first - lead;
+    while (found.end + period.size() <= written.size() &&
+           std::equal(period.begin(), period.end(), written.begin() + long(found.end))) {
+        ++found.count;
+        found.end += period.size();
+    }
+    return found;
 }
 
 DiskOutput::DiskOutput() {

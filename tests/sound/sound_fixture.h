@@ -22,6 +22,15 @@ std::vector<int16_t> Scaled(const std::vector<int16_t>& pcm, int volume);
 // Drops the leading frames that are silent in every channel.
 std::vector<int16_t> WithoutLeadingSilence(const std::vector<int16_t>& pcm, int channels);
 
+// Where `period` repeats back to back in `written`, starting at the first sound written
+// (which is the first sound of the period): the count of whole copies and the index after
+// the last.
+struct Periods {
+    int count = 0;
+    size_t end = 0;
+};
+Periods FindPeriods(const std::vector<int16_t>& written, const std::vector<int16_t>& period);
+
 // Points SDL's audio at the disk driver writing to a new file in the test's temp dir.
 struct DiskOutput {
     std::string path;
