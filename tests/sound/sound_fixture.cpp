@@ -140,7 +140,9 @@ std::vector<int16_t> DiskOutput::Read() const {
     return pcm;
 }
 
-size_t DiskOutput::Bytes() const {
+size_t DiskOutput::Bytes() const { return FileSize(path); }
+
+size_t FileSize(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? size_t(st.st_size) : 0;
 }

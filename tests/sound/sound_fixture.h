@@ -40,6 +40,9 @@ struct DiskOutput {
     size_t Bytes() const;
 };
 
+// 0 for a file that does not exist.
+size_t FileSize(const std::string& path);
+
 // Gives every test program its own temporary directory, so that counting files is not
 // disturbed by other programs running beside it.
 std::string PrivateTempDir();
