@@ -37,7 +37,6 @@ bool ResolveEntryPoints(void* library, AudioLibrary& api) {
     sound.libraryHandle = nullptr;
     os::DeleteFile(sound.libraryPath);
     sound.libraryPath.clear();
-    os::LogLine("Audio library cannot be loaded");
     os::ExitProcess(0);
 }
 
@@ -45,6 +44,7 @@ bool ResolveEntryPoints(void* library, AudioLibrary& api) {
 
 void LoadAudioLibrary() {
     SoundSystem& sound = gSoundSystem;
+    if (sound.libraryHandle) return;
     ResourceBlob blob = FindResourceBlob(kAudioLibraryResourceType, kAudioLibraryResourceId);
     if (!blob.data) GiveUp(sound);
 

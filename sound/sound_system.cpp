@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "os/os.h"
 #include "sound/sound.h"
 
 SoundSystem gSoundSystem;
@@ -19,7 +18,6 @@ void OpenSoundDevice(SDL_Window* window) {
         sound.use3D = 0;  // the device stays closed; later calls fail harmlessly
     } else {
         sound.enabled = 0;
-        os::LogLine("Sound device cannot be opened");
     }
     api.set3DFactors(-1.0f, 1.0f, -1.0f);
     api.apply3D();
@@ -70,8 +68,6 @@ void CloseSoundSystem() {
     if (sound.libraryHandle) {
         dlclose(sound.libraryHandle);
         sound.libraryHandle = nullptr;
-        sound.api = AudioLibrary{};
-        os::DeleteFile(sound.libraryPath);  // normally gone already, right after loading
-        sound.libraryPath.clear();
+        sound.api = AudioLibrary{};  // its file went as soon as it was loaded
     }
 }
