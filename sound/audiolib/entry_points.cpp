@@ -108,19 +108,24 @@ AUDIO_EXPORT int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, vo
 
 AUDIO_EXPORT int32_t BASS_ErrorGetCode() { return tError; }
 
-AUDIO_EXPORT int32_t BASS_Start() {
-    std::lock_guard lock(gLibrary.mutex);
-    if (!gLibrary.open) return Fail(kAudioErrorInit);
-    SDL_PauseAudioDevice(gLibrary.device, 0);
+// SDL holds its device lock while it runs MixAudio, which takes our mutex; so SDL device
+// calls are made without our mutex, or the two locks could be taken in opposite orders.
+namespace {
+int32_t PauseOutput(int pause) {
+    SDL_AudioDeviceID device = 0;
+    {
+        std::lock_guard lock(gLibrary.mutex);
+        if (!gLibrary.open) return Fail(kAudioErrorInit);
+        device = gLibrary.device;
+    }
+    SDL_PauseAudioDevice(device, pause);
     return Succeed();
 }
+}  // namespace
 
-AUDIO_EXPORT int32_t BASS_Stop() {
-    std::lock_guard lock(gLibrary.mutex);
-    if (!gLibrary.open) return Fail(kAudioErrorInit);
-    SDL_PauseAudioDevice(gLibrary.device, 1);
-    return Succeed();
-}
+AUDIO_EXPORT int32_t BASS_Start() { return PauseOutput(0); }
+
+AUDIO_EXPORT int32_t BASS_Stop() { return PauseOutput(1); }
 
 AUDIO_EXPORT int32_t BASS_Free() {
     SDL_AudioDeviceID id = 0;
@@ -131,7 +136,7 @@ AUDIO_EXPORT int32_t BASS_Free() {
         gLibrary.device = 0;
         gLibrary.open = false;
     }
-    SDL_CloseAudioDevice(id);  // waits for the mixing thread; must not hold the mutex
+    SDL_CloseAudioDevice(id);  // waits for the mixing thread
     {
         std::lock_guard lock(gLibrary.mutex);
         gLibrary.samples.clear();
