@@ -1,8 +1,10 @@
 #include <SDL.h>
 
 #include "app/app.h"
+#include "archive/archive.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "sound/sound.h"
 
 void RunSaver() {
     os::LogLine("Starting...");
@@ -29,6 +31,11 @@ void RunSaver() {
     LoadSequence();
     os::LogLine("OpenGL initialized");
 
+    if (gSettings.musicEnabled) {
+        StartMusic(gRenderer.window, gSettings.volume, [] { return GetAsset(kMusicAsset); });
+        os::LogLine("Sound initialized");
+    }
+
     RunMainLoop();
     ShutdownSaver();
 }
@@ -42,6 +49,7 @@ void LoadSequence() {
 }
 
 void ShutdownSaver() {
+    if (gSettings.musicEnabled) CloseSoundSystem();
     os::LogLine("Set old Gamma: " + os::FormatNumber(gRenderer.savedGamma));
     // The measured exponent is only logged: the ramp the display had is put back exactly,
     // so a calibrated curve survives the run.

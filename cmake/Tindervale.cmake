@@ -69,6 +69,8 @@ ${entry_text}};
 const bool kRegistered = (os::RegisterResources(kEntries, sizeof kEntries / sizeof kEntries[0]), true);
 }  // namespace
 ")
-  set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${files}" LANGUAGE ASM)
+  # The sources belong to the target's directory, which need not be this one.
+  set_source_files_properties("${asm}" TARGET_DIRECTORY ${target}
+    PROPERTIES OBJECT_DEPENDS "${files}" LANGUAGE ASM)
   target_sources(${target} PRIVATE "${asm}" "${table}")
 endfunction()

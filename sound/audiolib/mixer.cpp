@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <cstring>
+
+#include "sound/audiolib/audiolib.h"
+
+namespace audiolib {
+
+namespace {
+
+// Adds up to `frames` frames of a sample from its position, wrapping when it loops. Returns
+// the frames written.
+size_t AddSample(Sample& sample, int32_t* sum, size_t frames, size_t channels) {
+    if (sample.frames == 0) sample.playing = false;
+    size_t done = 0;
+    while (done < frames && sample.playing) {
+        if (sample.position >= sample.frames) {
+            sample.position = 0;
+            if (!sample.loop) {
+                sample.playing = false;
+                break;
+            }
+        }
+        size_t run = std::min(frames - done, sample.frames - sample.position);
+        const int16_t* from = sample.pcm.data() + sample.position * channels;
+        int32_t* to = sum + done * channels;
+        for (size_t i = 0; i < run * channels; ++i) to[i] += from[i];
+        sample.position += run;
+        done += run;
+    }
+    // A sample that has just played its last frame reports itself stopped at once.
+    if (sample.position >= sample.frames && !sample.loop) {
+        sample.position = 0;
+        sample.playing = false;
+    }
+    return done;
+}
+
+}  // namespace
+
+void MixAudio(void* userData, Uint8* stream, int length) {
+    auto& library = *static_cast<Library*>(userData);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    std::memset(stream, 0, size_t(length));
+
+    std::lock_guard lock(library.mutex);
+    const size_t channels = size_t(std::max(library.channels, 1));
+    size_t frames = size_t(length) / sizeof(int16_t) / channels;
+    constexpr size_t kChunkValues = 1024;
+    int32_t sum[kChunkValues];
+    const size_t chunkFrames = kChunkValues / channels;
+    while (frames > 0) {
+        const size_t n = std::min(frames, chunkFrames);
+        std::fill_n(sum, n * channels, 0);
+        for (auto& sample : library.samples) AddSample(*sample, sum, n, channels);
+        for (size_t i = 0; i < n * channels; ++i) {
+            int32_t v = sum[i] * library.volume / 100;
+            out[i] = int16_t(std::clamp(v, -32768, 32767));
+        }
+        out += n * channels;
+        frames -= n;
+    }
+}
+
+}  // namespace audiolib
