@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "archive/archive.h"
 #include "settings/settings.h"
 
 #ifndef TINDERVALE_LOG_PATH
@@ -11,6 +12,7 @@ int SaverMain(int argc, char** argv) {
     os::OpenLog(TINDERVALE_LOG_PATH);
     CheckSingleInstance();
     LoadSettings(gSettings);
+    OpenAssetPack();
 
     os::gRunMode = ParseCommandLine(CommandLineFromArgs(argc, argv));
     if (os::gRunMode == os::RunMode::Configure) {

@@ -1,27 +1,39 @@
 #include <strings.h>
 
 #include <cstring>
+#include <vector>
 
 #include "os/os.h"
 
 namespace os {
 
 namespace {
-const ResourceEntry* gEntries = nullptr;
-size_t gCount = 0;
+
+struct Table {
+    const ResourceEntry* entries;
+    size_t count;
+};
+
+// Filled by static initialisers, before main; a program may carry several tables.
+std::vector<Table>& Tables() {
+    static std::vector<Table> tables;
+    return tables;
+}
+
 }  // namespace
 
 void RegisterResources(const ResourceEntry* entries, size_t count) {
-    gEntries = entries;
-    gCount = count;
+    Tables().push_back({entries, count});
 }
 
 const ResourceEntry* FindResource(std::string_view type, int32_t id) {
-    for (size_t i = 0; i < gCount; ++i) {
-        const ResourceEntry& e = gEntries[i];
-        if (e.id == id && type.size() == std::strlen(e.type) &&
-            strncasecmp(e.type, type.data(), type.size()) == 0) {
-            return &e;
+    for (const Table& table : Tables()) {
+        for (size_t i = 0; i < table.count; ++i) {
+            const ResourceEntry& e = table.entries[i];
+            if (e.id == id && type.size() == std::strlen(e.type) &&
+                strncasecmp(e.type, type.data(), type.size()) == 0) {
+                return &e;
+            }
         }
     }
     return nullptr;

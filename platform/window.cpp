@@ -2,6 +2,8 @@
 #include <GL/glu.h>
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/platform.h"
 
 namespace {
@@ -52,6 +54,16 @@ bool FindDisplayMode(int32_t width, int32_t height, const SDL_DisplayMode& curre
     return found;
 }
 
+// A path that ends the process early (an image that cannot be decoded, an audio library
+// that cannot be loaded) still puts the desktop back.
+void RestoreDesktopAtExit() {
+    if (gRenderer.window && gRenderer.fullScreen) {
+        SDL_SetWindowFullscreen(gRenderer.window, 0);
+        os::ShowCursor(true);
+    }
+    RestoreDisplayGamma();
+}
+
 }  // namespace
 
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) {
@@ -72,6 +84,8 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
         os::PostQuitMessage(0);
     }
 
+    static const bool kRestoreRegistered = std::atexit(RestoreDesktopAtExit) == 0;
+    (void)kRestoreRegistered;
     os::ShowCursor(false);
     SDL_Window* window = CreateWithClosestFormat(title, width, height, flags, gRenderer.bitsPerPixel);
     if (!window) return nullptr;
