@@ -5,6 +5,7 @@ namespace content {
 
 void WriteAllAssets(const std::filesystem::path& outDir) {
     WriteDefaultTexture(outDir / "main");
+    WriteOverlayTextures(outDir / "overlay");
 }
 
 void WriteDefaultTexture(const std::filesystem::path& mainDir) {
