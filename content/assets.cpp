@@ -1,10 +1,12 @@
 #include "content/content.h"
 #include "content/image.h"
+#include "content/music.h"
 
 namespace content {
 
 void WriteAllAssets(const std::filesystem::path& outDir) {
     WriteDefaultTexture(outDir / "main");
+    WriteMusic(outDir / "main");
     WriteOverlayTextures(outDir / "overlay");
 }
 
