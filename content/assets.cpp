@@ -8,6 +8,8 @@ void WriteAllAssets(const std::filesystem::path& outDir) {
     WriteDefaultTexture(outDir / "main");
     WriteMusic(outDir / "main");
     WriteOverlayTextures(outDir / "overlay");
+    WriteLoadingPictures(outDir / "resources");
+    WriteDialogPictures(outDir / "resources");
 }
 
 void WriteDefaultTexture(const std::filesystem::path& mainDir) {
