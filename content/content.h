@@ -7,6 +7,10 @@ namespace content {
 
 void WriteAllAssets(const std::filesystem::path& outDir);
 
+// The folders of the two archives: main/{Models,Music,Particles,Sprites,Textures} and
+// overlay/Textures.
+void WriteArchiveFolders(const std::filesystem::path& outDir);
+
 // Textures/tex_default.tga: the placeholder shown where a texture is missing.
 void WriteDefaultTexture(const std::filesystem::path& mainDir);
 
