@@ -25,6 +25,7 @@ Image WordTexture(std::string_view text, int width, int height) {
     LetterStyle style = WarmGoldStyle(rim);
     style.highlight = 0.5f;
     PaintLettering(canvas, letters, style);
+    FadeBorder(canvas, 2);
     return ToImage(canvas);
 }
 
@@ -51,6 +52,7 @@ void WriteUnitWords(const std::filesystem::path& textures) {
         LetterStyle style = WarmGoldStyle(rim);
         style.highlight = 0.5f;
         PaintLettering(canvas, letters, style);
+        FadeBorder(canvas, 2);
         WriteTga(textures / ("tex_" + std::string(word) + ".tga"), ToImage(canvas), 32);
     }
 }
@@ -95,6 +97,7 @@ void WriteSymbols(const std::filesystem::path& textures) {
             style.highlight = 0.6f;
             style.shadowBlur = 3, style.shadowDx = 1, style.shadowDy = 2;
             PaintLettering(canvas, letters, style);
+            FadeBorder(canvas, 2);
         }
         WriteTga(textures / (std::string("tex_sym_") + s.file + ".tga"), ToImage(canvas), 32);
     }
@@ -197,6 +200,7 @@ Image Greeting(std::string_view first, std::string_view second, bool newYear) {
         Sparkle(canvas, 14, 100, 5, Rgb(255, 240, 200));
         Sparkle(canvas, 206, 40, 4, Rgb(255, 240, 200));
     }
+    FadeBorder(canvas, 4);
     return ToImage(canvas);
 }
 

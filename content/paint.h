@@ -118,6 +118,9 @@ void SoftDisc(Canvas& canvas, float cx, float cy, float radius, const Color& col
 // cut off smoothly at `reach` × radius.
 void Glow(Canvas& canvas, float cx, float cy, float radius, const Color& color,
           float reach = 6.0f);
+// Fades alpha to zero towards the edges over `width` pixels (the outermost ring is fully
+// transparent), so that a filtered texture never bleeds from one edge to the other.
+void FadeBorder(Canvas& canvas, int width);
 // Darkens the corners: multiplies rgb by 1 - strength × (distance from centre)^2.
 void Vignette(Canvas& canvas, float strength);
 

@@ -123,6 +123,14 @@ void FillVerticalGradient(Canvas& canvas, int x0, int y0, int x1, int y1,
     }
 }
 
+void FadeBorder(Canvas& canvas, int width) {
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+            const int edge = std::min({x, y, canvas.width - 1 - x, canvas.height - 1 - y});
+            if (edge < width) canvas.At(x, y).a *= SmoothStep(0.0f, float(width), float(edge));
+        }
+}
+
 void Vignette(Canvas& canvas, float strength) {
     const float cx = canvas.width * 0.5f, cy = canvas.height * 0.5f;
     for (int y = 0; y < canvas.height; ++y)
