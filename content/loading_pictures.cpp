@@ -30,12 +30,13 @@ Image LoadingPicture() {
 
 Image Logo() {
     Canvas canvas(256, 128);
-    // A halo so that the gold reads over any part of the picture.
+    // Gold on a dark rim and a warm glow: it reads over any part of the picture.
     PaintName(canvas, 128, 72, 220, 70);
-    // Holly and a star above the name.
+    // A star above the name.
     FillShape(canvas, {112, 4, 144, 36}, Star(128, 22, 15, 6.5f, 5, 0),
               [](float, float y) { return Mix(Rgb(255, 246, 190), Rgb(236, 170, 40), Clamp01((y - 7) / 30)); });
     Glow(canvas, 128, 22, 6, Rgb(255, 220, 120, 0.8f), 5);
+    FadeBorder(canvas, 2);
     return ToImage(canvas);
 }
 

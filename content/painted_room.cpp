@@ -180,8 +180,9 @@ void PaintTree(Canvas& canvas, float cx, float top, float bottom, float halfWidt
                   Triangle(cx, tierTop, cx - w, tierBottom, cx + w, tierBottom), [&](float x, float y) {
                       float needles = Fbm(x / (halfWidth * 0.06f), y / (halfWidth * 0.05f), 3, seed + uint32_t(i));
                       float side = Clamp01(0.5f + (x - cx) / (2 * w));
-                      Color c = Mix(Rgb(30, 92, 44), Rgb(12, 48, 24), side * 0.7f + needles * 0.5f);
-                      return Mix(c, Rgb(50, 120, 60), Clamp01((y - tierTop) / (tierBottom - tierTop)) * 0.0f);
+                      // Darker towards the lower edge of each tier, where the next one shades it.
+                      float shade = 1.0f - 0.25f * Clamp01((y - tierTop) / (tierBottom - tierTop));
+                      return Scale(Mix(Rgb(30, 92, 44), Rgb(12, 48, 24), side * 0.7f + needles * 0.5f), shade);
                   }, 1.2f);
     }
     const float starY = top + height * 0.05f, starR = halfWidth * 0.17f;
