@@ -193,7 +193,8 @@ TEST(EmbeddedResources, TheSaversTableFindsEveryGeneratedFile) {
                           Case{"CustomData", 155, "resources/Logo/4loader_ld.tga"},
                           Case{"CustomData", 156, "resources/Logo/4loader_lu.tga"},
                           Case{"CustomData", 157, "resources/Logo/4loader_ru.tga"},
-                          Case{"CustomData", 159, "resources/Notification/loading.jpg"}}) {
+                          Case{"CustomData", 159, "resources/Notification/loading.jpg"},
+                          Case{"Bitmap", 143, "resources/settings.bmp"}, Case{"Bitmap", 144, "resources/preview.bmp"}}) {
         SCOPED_TRACE(c.id);
         ResourceBlob blob = FindResourceBlob(c.type, c.id);
         ASSERT_NE(blob.data, nullptr);
