@@ -20,6 +20,14 @@ void Write(const std::string& dir, const std::string& name, const std::vector<ui
     }
 }
 
+// The fuzzer's other input form: two bytes of unpacked size / 32, then one packed stream.
+void WriteRaw(const std::string& dir, const std::string& name, const EncodedEntry& e) {
+    uint32_t units = uint32_t((e.unpacked.size() + 31) / 32);
+    std::vector<uint8_t> raw = {uint8_t(units), uint8_t(units >> 8)};
+    raw.insert(raw.end(), e.packed.begin(), e.packed.end());
+    Write(dir, name, raw);
+}
+
 std::vector<uint8_t> Archive(const std::vector<EncodedEntry>& encoded, SolidTables) {
     std::vector<rartest::Entry> records;
     for (size_t i = 0; i < encoded.size(); ++i) {
@@ -54,15 +62,19 @@ int main(int argc, char** argv) {
     copies.push_back(RepeatLast());
     for (uint32_t slot = 0; slot < 4; ++slot) copies.push_back(Recent(slot, 6));
     Write(dir, "copies.rar", Archive({Encode({Lz(copies)})}, SolidTables::Leading));
+    WriteRaw(dir, "copies.bin", Encode({Lz(copies)}));
 
     std::vector<Op> again;
     AddLiterals(again, "A SECOND TABLE ");
     again.push_back(Match(10, 5));
     Write(dir, "rereads.rar", Archive({Encode({Lz(copies), Lz(again, true), Lz(copies)})}, SolidTables::Leading));
 
-    for (int channels : {1, 2, 4})
-        Write(dir, "audio" + std::to_string(channels) + ".rar",
-              Archive({Encode({Sound(channels, 200 / channels), Lz(again, true)})}, SolidTables::Leading));
+    WriteRaw(dir, "rereads.bin", Encode({Lz(copies), Lz(again, true), Lz(copies)}));
+    for (int channels : {1, 2, 4}) {
+        EncodedEntry sound = Encode({Sound(channels, 200 / channels), Lz(again, true)});
+        Write(dir, "audio" + std::to_string(channels) + ".rar", Archive({sound}, SolidTables::Leading));
+        WriteRaw(dir, "audio" + std::to_string(channels) + ".bin", sound);
+    }
 
     for (SolidTables where : {SolidTables::Leading, SolidTables::Trailing})
         Write(dir, where == SolidTables::Leading ? "solid-leading.rar" : "solid-trailing.rar",
