@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,7 +70,7 @@ TEST(AssetPack, MainArchiveFirstThenOverlay) {
         AssetBytes a = GetAsset(c.name);
         EXPECT_EQ(bool(a), c.found) << c.name;
         EXPECT_EQ(Text(a), c.text) << c.name;
-        if (!c.found) EXPECT_EQ(a.size, 0u);
+        EXPECT_EQ(a.size, std::strlen(c.text)) << c.name;
     }
     // Each request is a private copy.
     AssetBytes first = GetAsset("Music/music.ogg"), second = GetAsset("Music/music.ogg");
