@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::string_view kJpegFailure = "Unable to load JPG File!";
+// A few hundred bytes can claim 65500 x 65500 pixels; no texture needs more than this.
+constexpr size_t kMaxPixelBytes = size_t(1) << 30;
 
 struct JpegErrors {
     jpeg_error_mgr manager;  // first, so the library's pointer to it leads back here
@@ -58,8 +60,9 @@ bool RunDecoder(JpegJob& job, std::FILE* file) {
     jpeg_start_decompress(&info);
 
     const size_t rowBytes = size_t(info.output_width) * 3;  // at most 65500 x 65500 x 3
-    if (info.output_components == 3 && info.output_width > 0 && info.output_height > 0) {
-        job.pixels = new (std::nothrow) uint8_t[rowBytes * info.output_height];
+    const size_t bytes = rowBytes * info.output_height;
+    if (info.output_components == 3 && bytes > 0 && bytes <= kMaxPixelBytes) {
+        job.pixels = new (std::nothrow) uint8_t[bytes];
     }
     bool ok = job.pixels != nullptr;
     while (ok && info.output_scanline < info.output_height) {

@@ -86,6 +86,9 @@ std::optional<DecodedImage> DecodeTgaBytes(std::span<const uint8_t> bytes) {
 
     if (imageType == kRunLengthType) {
         if (bits != 24 && bits != 32) return std::nullopt;
+        // Every packet costs a header byte and a pixel and yields at most 128 pixels, so a
+        // short file cannot make us allocate for a huge claimed size.
+        if (pixels / 128 > data.size() / (1 + bits / 8)) return std::nullopt;
         auto image = NewImage(width, height, bits / 8);
         if (!image || !DecodeRunLength(data, *image)) return std::nullopt;
         return image;

@@ -76,6 +76,19 @@ TEST_F(DecodeJpegFileTest, RoundTripsBaselineProgressiveAndGreyAsRgbTopRowFirst)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The same file with other dimensions in its frame header.
+Bytes Claiming(Bytes jpeg, uint16_t width, uint16_t height) {
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+            jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no baseline frame header";
+    return jpeg;
+}
+
 // The library's own error handler would end the process; every failure must come back here
 // with the decoder's message instead.
 TEST_F(DecodeJpegFileTest, FailsWithItsMessageOnMissingOrBrokenFiles) {
@@ -86,6 +99,7 @@ TEST_F(DecodeJpegFileTest, FailsWithItsMessageOnMissingOrBrokenFiles) {
         {"empty file", Write("empty.jpg", {})},
         {"not a JPEG", Write("text.jpg", {'h', 'e', 'l', 'l', 'o'})},
         {"cut inside the header", Write("cut.jpg", Bytes(good.begin(), good.begin() + 40))},
+        {"a tiny file claiming 65500 x 65500 pixels", Write("huge.jpg", Claiming(good, 65500, 65500))},
     };
     for (const auto& [what, path] : cases) {
         boxes.clear();
