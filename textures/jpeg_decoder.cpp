@@ -54,6 +54,7 @@ bool RunDecoder(JpegJob& job, std::FILE* file) {
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = long(kMaxPixelBytes);  // bounds the library's own buffers too
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
