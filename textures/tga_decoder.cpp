@@ -24,13 +24,23 @@ std::optional<DecodedImage> NewImage(uint32_t width, uint32_t height, uint32_t c
     return image;
 }
 
+uint32_t SwapRedBlue32(uint32_t v) { return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16); }
+
 // B, G, R[, A] file pixels become R, G, B[, A].
 void SwapRedBlue(const uint8_t* src, uint8_t* dst, size_t pixels, size_t bytesPerPixel) {
     if (bytesPerPixel == 4) {
-        for (size_t i = 0; i < pixels; ++i) {
+        // Fixed blocks of eight let the compiler turn the loop into vector code.
+        size_t i = 0;
+        for (; i + 8 <= pixels; i += 8) {
+            uint32_t block[8];
+            std::memcpy(block, src + i * 4, sizeof block);
+            for (uint32_t& v : block) v = SwapRedBlue32(v);
+            std::memcpy(dst + i * 4, block, sizeof block);
+        }
+        for (; i < pixels; ++i) {
             uint32_t v;
             std::memcpy(&v, src + i * 4, 4);
-            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            v = SwapRedBlue32(v);
             std::memcpy(dst + i * 4, &v, 4);
         }
         return;

@@ -22,8 +22,22 @@ struct TgaCase {
     Bytes pixels;
 };
 
+// A 32-bit picture of distinct bytes, long enough to have both a full block of pixels and
+// a remainder; returns the file and the decoded pixels it must give.
+std::pair<Bytes, Bytes> Distinct32(uint16_t width, uint16_t height) {
+    Bytes file, decoded;
+    for (int i = 0; i < width * height; ++i) {
+        const uint8_t b = uint8_t(4 * i), g = uint8_t(b + 1), r = uint8_t(b + 2), a = uint8_t(b + 3);
+        file.insert(file.end(), {b, g, r, a});
+        decoded.insert(decoded.end(), {r, g, b, a});
+    }
+    return {Tga(2, width, height, 32, file), decoded};
+}
+
 TEST(DecodeTga, DecodesEveryAcceptedLayout) {
+    const auto [distinctFile, distinctPixels] = Distinct32(5, 3);
     const TgaCase cases[] = {
+        {"32-bit uncompressed, 15 distinct pixels", distinctFile, 5, 3, 4, distinctPixels},
         {"24-bit uncompressed swaps red and blue", Tga(2, 2, 1, 24, {1, 2, 3, 4, 5, 6}), 2, 1, 3,
          {3, 2, 1, 6, 5, 4}},
         {"32-bit uncompressed keeps alpha", Tga(2, 1, 1, 32, {1, 2, 3, 4}), 1, 1, 4, {3, 2, 1, 4}},
