@@ -1,0 +1,81 @@
+// The three loaders: decode one image, upload it as a mipmapped GL texture and leave it bound.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <string>
+
+#include "archive/archive.h"
+#include "os/os.h"
+#include "textures/textures.h"
+
+namespace {
+
+// Our decoders deliver rows without padding, so they go up with byte alignment whatever the
+// current setting; the setting itself is left as the caller had it.
+GLuint Upload(const DecodedImage& image, GLint internalComponents, GLenum format) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, internalComponents, GLsizei(image.width), GLsizei(image.height),
+                      format, GL_UNSIGNED_BYTE, image.pixels.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+// The bytes in a fresh "tex" temporary file; empty when it could not be made.
+std::string WriteTemporaryFile(const uint8_t* data, size_t size) {
+    std::string path = os::CreateTempFile("tex");
+    if (!path.empty() && !os::WriteWholeFile(path, data, size)) {
+        os::DeleteFile(path);
+        path.clear();
+    }
+    return path;
+}
+
+}  // namespace
+
+uint32_t LoadTgaTexture(std::string_view name, int32_t resourceId) {
+    const std::optional<DecodedImage> image = DecodeTga(name, resourceId);
+    if (!image) {
+        os::ShowMessageBox("Unable open " + std::string(name), "Error");
+        os::ExitProcess(0);
+    }
+    const bool alpha = image->components == 4;
+    return Upload(*image, alpha ? 4 : 3, alpha ? GL_RGBA : GL_RGB);
+}
+
+uint32_t LoadJpegTexture(std::string_view name, int32_t resourceId) {
+    std::string path;
+    if (resourceId != -1) {
+        const ResourceBlob blob = FindResourceBlob("CUSTOMDATA", resourceId);
+        path = WriteTemporaryFile(blob.data, blob.size);
+    } else {
+        const AssetBytes asset = GetAsset(name);
+        path = WriteTemporaryFile(asset.data.get(), asset.size);
+    }
+    // A file that could not be written fails to open, which the decoder reports.
+    std::optional<DecodedImage> image = DecodeJpegFile(path);
+    os::DeleteFile(path);
+    if (!image) os::ExitProcess(0);
+    return Upload(*image, 3, GL_RGB);
+}
+
+uint32_t LoadBmpTexture(std::string_view name) {
+    std::optional<DecodedImage> image;
+    if (const AssetBytes asset = GetAsset(name)) {
+        const std::string path = WriteTemporaryFile(asset.data.get(), asset.size);
+        image = ReadBmpFile(path);
+        os::DeleteFile(path);
+    } else {
+        image = ReadBmpFile(std::string(name));  // a loose file beside the working directory
+    }
+    if (!image) os::ExitProcess(0);
+    const GLuint texture = Upload(*image, 4, GL_RGB);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return texture;
+}
