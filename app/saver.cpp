@@ -2,9 +2,11 @@
 
 #include "app/app.h"
 #include "archive/archive.h"
+#include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "sound/sound.h"
+#include "textures/textures.h"
 
 void RunSaver() {
     os::LogLine("Starting...");
@@ -45,6 +47,9 @@ void LoadSequence() {
     os::LogLine("Loading data...");
     gTransitionPending = 0;
     gTransitionAlpha = 0;
+    DrawLoadingScreen();
+    LoadOverlayTextures();
+    gFramePasses.drawOverlay = DrawOverlay;
     os::LogLine("Loading models");
 }
 
@@ -54,6 +59,7 @@ void ShutdownSaver() {
     // The measured exponent is only logged: the ramp the display had is put back exactly,
     // so a calibrated curve survives the run.
     RestoreDisplayGamma();
+    ReleaseAllTextures();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
     os::CloseLog();
