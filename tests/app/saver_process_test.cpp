@@ -1,44 +1,24 @@
 // The real saver executable, started as a user would start it.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/saver_process.h"
 #include "tests/support/x_input.h"
 
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kSaver = fs::path(TV_BINARY_DIR) / "Tindervale.scr";
-
-pid_t Spawn(const fs::path& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string name = program.string();
-    argv.push_back(name.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
-
-int ExitStatus(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testsupport::ExitStatus;
+using testsupport::Spawn;
+using testsupport::SpawnSaver;
 
 TEST(SaverProcess, ASecondCopyEndsAtOnceInEveryMode) {
     // Any program running under the saver's file name counts as a running copy.
@@ -46,12 +26,12 @@ TEST(SaverProcess, ASecondCopyEndsAtOnceInEveryMode) {
     fs::create_directories(dir);
     fs::path other = dir / "Tindervale.scr";
     fs::copy_file("/bin/sleep", other, fs::copy_options::overwrite_existing);
-    pid_t running = Spawn(other, {"60"});
+    pid_t running = Spawn(other.string(), {"60"});
     ASSERT_GT(running, 0);
 
     const std::vector<std::vector<std::string>> modes = {{"/s"}, {"/c"}, {"/p", "1234"}, {}, {"-x"}};
     for (const auto& args : modes) {
-        pid_t copy = Spawn(kSaver, args);
+        pid_t copy = SpawnSaver(args);
         ASSERT_GT(copy, 0);
         EXPECT_EQ(ExitStatus(copy), 0) << (args.empty() ? "(none)" : args[0]);
     }
@@ -59,30 +39,16 @@ TEST(SaverProcess, ASecondCopyEndsAtOnceInEveryMode) {
     ExitStatus(running);
 }
 
-// Waits, without polling, for a window to be mapped on the display.
-bool WaitForMappedWindow(Display* display, int timeoutMs) {
-    while (true) {
-        while (XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify) return true;
-        }
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        if (poll(&fd, 1, timeoutMs) <= 0) return false;
-    }
-}
-
 TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
-    Display* display = XOpenDisplay(nullptr);
+    testsupport::WindowWatch watch;
+    Display* display = static_cast<Display*>(watch.display());
     ASSERT_NE(display, nullptr);
     Window root = DefaultRootWindow(display);
     int width = DisplayWidth(display, DefaultScreen(display));
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
 
-    pid_t saver = Spawn(kSaver, {"/s"});
+    pid_t saver = SpawnSaver({"/s"});
     ASSERT_GT(saver, 0);
-    ASSERT_TRUE(WaitForMappedWindow(display, 30000));
+    ASSERT_TRUE(watch.WaitForMappedWindow(30000));
     testsupport::MovePointer(100, 100);
     testsupport::PressKey(testsupport::kKeyA);
     EXPECT_EQ(ExitStatus(saver), 1);
@@ -93,7 +59,6 @@ TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
     EXPECT_EQ(int(crtc->width), width);
     XRRFreeCrtcInfo(crtc);
     XRRFreeScreenResources(res);
-    XCloseDisplay(display);
 }
 
 }  // namespace

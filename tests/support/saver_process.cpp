@@ -1,0 +1,76 @@
+#include "tests/support/saver_process.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string_view>
+
+extern char** environ;
+
+namespace testsupport {
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& environment) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view entry(*e);
+        bool replaced = false;
+        for (const std::string& mine : environment) {
+            size_t eq = mine.find('=');
+            if (entry.substr(0, eq + 1) == std::string_view(mine).substr(0, eq + 1)) replaced = true;
+        }
+        if (!replaced) env.emplace_back(entry);
+    }
+    env.insert(env.end(), environment.begin(), environment.end());
+    std::vector<std::string> argvStrings = {program};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+
+    std::vector<char*> argv, envp;
+    for (std::string& a : argvStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+pid_t SpawnSaver(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    return Spawn(std::string(TV_BINARY_DIR) + "/Tindervale.scr", args, environment);
+}
+
+int ExitStatus(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+WindowWatch::WindowWatch() {
+    Display* display = XOpenDisplay(nullptr);
+    display_ = display;
+    if (!display) return;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+}
+
+WindowWatch::~WindowWatch() {
+    if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+bool WindowWatch::WaitForMappedWindow(int timeoutMs) {
+    Display* display = static_cast<Display*>(display_);
+    if (!display) return false;
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify) return true;
+        }
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&fd, 1, timeoutMs) <= 0) return false;
+    }
+}
+
+}  // namespace testsupport
