@@ -33,6 +33,8 @@ struct AssetBytes {
 // The reflected CRC-32 of zip and RAR (polynomial 0xEDB88320). Pass the previous result as
 // `crc` to continue a running checksum; 0 starts a new one.
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
+// Copies size bytes to dst (not overlapping src) and returns Crc32 of them, in one pass.
+uint32_t CopyWithCrc32(uint8_t* dst, const uint8_t* src, size_t size, uint32_t crc = 0);
 
 // ---------------------------------------------------------------------------- RAR reader
 // An archive held in memory and the reader's position in it.

@@ -55,10 +55,11 @@ uint32_t TableCrc(uint32_t state, const uint8_t* data, size_t size) {
 }
 
 #ifdef TV_CRC_CLMUL
-// Carry-less multiplication folds 64 bytes per step, then reduces the 128-bit remainder
-// with a Barrett step. The constants are powers of x modulo the bit-reflected polynomial
-// (x^(4*128+32), x^(4*128-32), x^(128+32), x^(128-32), x^64), the polynomial itself and
-// its Barrett quotient. `size` is a multiple of 16 and at least 64.
+// Carry-less multiplication folds 128 bytes per step in eight lanes, then reduces the
+// 128-bit remainder with a Barrett step. The constants are x^(d+32) and x^(d-32) modulo the
+// bit-reflected polynomial for fold distances d of 1024 and 128 bits, x^64, the polynomial
+// itself and its Barrett quotient. With `dst` the bytes are also copied there as they pass,
+// so that a copy and its check read memory once. `size` is a multiple of 16, at least 128.
 #define TV_CLMUL_TARGET __attribute__((target("pclmul,sse2")))
 
 // a.low * low(k) + a.high * high(k): a carried forward onto the next block b.
@@ -66,25 +67,33 @@ TV_CLMUL_TARGET inline __m128i Fold(__m128i a, __m128i k, __m128i b) {
     return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11)), b);
 }
 
-TV_CLMUL_TARGET inline __m128i Load128(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+template <bool kCopy>
+TV_CLMUL_TARGET inline __m128i Take(const uint8_t* src, uint8_t* dst, size_t at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+    if constexpr (kCopy) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
+    return v;
 }
 
-TV_CLMUL_TARGET uint32_t ClmulCrc(uint32_t state, const uint8_t* data, size_t size) {
-    const __m128i fold4 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+constexpr int kLanes = 8;
+
+template <bool kCopy>
+TV_CLMUL_TARGET uint32_t ClmulCrc(uint32_t state, const uint8_t* src, uint8_t* dst, size_t size) {
+    const __m128i fold8 = _mm_set_epi64x(0x014a7fe880, 0x01e88ef372);
     const __m128i fold1 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
     const __m128i fold64 = _mm_set_epi64x(0, 0x0163cd6124);
     const __m128i barrett = _mm_set_epi64x(0x01f7011641, 0x01db710641);
     const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
-    __m128i lane[4] = {Load128(data), Load128(data + 16), Load128(data + 32), Load128(data + 48)};
-    lane[0] = _mm_xor_si128(lane[0], _mm_cvtsi32_si128(int(state)));
-    data += 64;
-    size -= 64;
-    for (; size >= 64; data += 64, size -= 64)
-        for (int i = 0; i < 4; ++i) lane[i] = Fold(lane[i], fold4, Load128(data + 16 * i));
 
-    __m128i x = Fold(Fold(Fold(lane[0], fold1, lane[1]), fold1, lane[2]), fold1, lane[3]);
-    for (; size >= 16; data += 16, size -= 16) x = Fold(x, fold1, Load128(data));
+    __m128i lane[kLanes];
+    for (int i = 0; i < kLanes; ++i) lane[i] = Take<kCopy>(src, dst, 16 * i);
+    lane[0] = _mm_xor_si128(lane[0], _mm_cvtsi32_si128(int(state)));
+    size_t at = 16 * kLanes;
+    for (; size - at >= 16 * kLanes; at += 16 * kLanes)
+        for (int i = 0; i < kLanes; ++i) lane[i] = Fold(lane[i], fold8, Take<kCopy>(src, dst, at + 16 * i));
+
+    __m128i x = lane[0];
+    for (int i = 1; i < kLanes; ++i) x = Fold(x, fold1, lane[i]);
+    for (; at < size; at += 16) x = Fold(x, fold1, Take<kCopy>(src, dst, at));
 
     // 128 -> 64 bits, then 64 -> 32 by Barrett reduction.
     x = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_clmulepi64_si128(x, fold1, 0x10));
@@ -103,12 +112,27 @@ const bool kHaveClmul = __builtin_cpu_supports("pclmul");
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
     uint32_t state = ~crc;
 #ifdef TV_CRC_CLMUL
-    if (kHaveClmul && size >= 64) {
+    if (kHaveClmul && size >= 16 * kLanes) {
         size_t bulk = size & ~size_t(15);
-        state = ClmulCrc(state, data, bulk);
+        state = ClmulCrc<false>(state, data, nullptr, bulk);
         data += bulk;
         size -= bulk;
     }
 #endif
     return ~TableCrc(state, data, size);
+}
+
+uint32_t CopyWithCrc32(uint8_t* dst, const uint8_t* src, size_t size, uint32_t crc) {
+    uint32_t state = ~crc;
+#ifdef TV_CRC_CLMUL
+    if (kHaveClmul && size >= 16 * kLanes) {
+        size_t bulk = size & ~size_t(15);
+        state = ClmulCrc<true>(state, src, dst, bulk);
+        src += bulk;
+        dst += bulk;
+        size -= bulk;
+    }
+#endif
+    if (size) std::memcpy(dst, src, size);
+    return ~TableCrc(state, src, size);
 }

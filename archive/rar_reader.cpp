@@ -88,19 +88,6 @@ bool WalkArchive(ArchiveCursor& cursor, bool* solid, bool* opened, Visit visit) 
     }
 }
 
-// Copies a stored entry and checks it in cache-sized steps, so the bytes are read once.
-uint32_t CopyStored(uint8_t* out, const uint8_t* data, uint32_t size) {
-    constexpr uint32_t kStep = 64 * 1024;
-    uint32_t crc = 0;
-    for (uint32_t done = 0; done < size;) {
-        uint32_t n = std::min(kStep, size - done);
-        std::memcpy(out + done, data + done, n);
-        crc = Crc32(out + done, n, crc);
-        done += n;
-    }
-    return crc;
-}
-
 }  // namespace
 
 uint32_t ReadArchive(ArchiveCursor& cursor, void* out, uint32_t n) {
@@ -135,7 +122,7 @@ bool ExtractRarEntry(ArchiveCursor& cursor, std::string_view name, std::string_v
         }
         uint32_t crc = 0;
         if (isStored) {
-            crc = CopyStored(buffer.get(), data, fh.unpackedSize);
+            crc = CopyWithCrc32(buffer.get(), data, fh.unpackedSize);
         } else {
             if (!unpacker && !(unpacker = rar20::NewUnpackState())) return -1;
             if (!rar20::Unpack(*unpacker, data, fh.packedSize, buffer.get(), fh.unpackedSize,

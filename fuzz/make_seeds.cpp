@@ -28,7 +28,7 @@ void WriteRaw(const std::string& dir, const std::string& name, const EncodedEntr
     Write(dir, name, raw);
 }
 
-std::vector<uint8_t> Archive(const std::vector<EncodedEntry>& encoded, SolidTables) {
+std::vector<uint8_t> Archive(const std::vector<EncodedEntry>& encoded) {
     std::vector<rartest::Entry> records;
     for (size_t i = 0; i < encoded.size(); ++i) {
         records.push_back(rartest::CompressedEntry("e" + std::to_string(i), encoded[i].packed, encoded[i].unpacked));
@@ -61,23 +61,23 @@ int main(int argc, char** argv) {
     copies.push_back(Match(30, 10));
     copies.push_back(RepeatLast());
     for (uint32_t slot = 0; slot < 4; ++slot) copies.push_back(Recent(slot, 6));
-    Write(dir, "copies.rar", Archive({Encode({Lz(copies)})}, SolidTables::Leading));
+    Write(dir, "copies.rar", Archive({Encode({Lz(copies)})}));
     WriteRaw(dir, "copies.bin", Encode({Lz(copies)}));
 
     std::vector<Op> again;
     AddLiterals(again, "A SECOND TABLE ");
     again.push_back(Match(10, 5));
-    Write(dir, "rereads.rar", Archive({Encode({Lz(copies), Lz(again, true), Lz(copies)})}, SolidTables::Leading));
+    Write(dir, "rereads.rar", Archive({Encode({Lz(copies), Lz(again, true), Lz(copies)})}));
 
     WriteRaw(dir, "rereads.bin", Encode({Lz(copies), Lz(again, true), Lz(copies)}));
     for (int channels : {1, 2, 4}) {
         EncodedEntry sound = Encode({Sound(channels, 200 / channels), Lz(again, true)});
-        Write(dir, "audio" + std::to_string(channels) + ".rar", Archive({sound}, SolidTables::Leading));
+        Write(dir, "audio" + std::to_string(channels) + ".rar", Archive({sound}));
         WriteRaw(dir, "audio" + std::to_string(channels) + ".bin", sound);
     }
 
     for (SolidTables where : {SolidTables::Leading, SolidTables::Trailing})
         Write(dir, where == SolidTables::Leading ? "solid-leading.rar" : "solid-trailing.rar",
-              Archive(EncodeSolid({{Lz(copies)}, {Lz({Match(40, 60)}), Sound(2, 40)}}, where), where));
+              Archive(EncodeSolid({{Lz(copies)}, {Lz({Match(40, 60)}), Sound(2, 40)}}, where)));
     return 0;
 }

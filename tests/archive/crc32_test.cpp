@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "archive/archive.h"
@@ -24,12 +25,16 @@ TEST(Crc32, MatchesTheBitwiseDefinition) {
     std::mt19937 rng(5);
     for (uint8_t& b : data) b = uint8_t(rng());
     for (size_t offset : {0u, 1u, 7u, 13u}) {
-        for (size_t n : {1u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 127u, 128u, 1000u, 4096u, 65537u}) {
+        for (size_t n : {1u, 15u, 16u, 17u, 63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u, 143u, 144u, 255u, 256u, 1000u, 4096u, 65537u}) {
             const uint8_t* p = data.data() + offset;
             uint32_t expected = BitwiseCrc(p, n);
             EXPECT_EQ(Crc32(p, n), expected) << offset << " " << n;
             size_t half = n / 3;
             EXPECT_EQ(Crc32(p + half, n - half, Crc32(p, half)), expected) << offset << " " << n;
+            std::vector<uint8_t> copy(n + 1, 0xAA);
+            EXPECT_EQ(CopyWithCrc32(copy.data(), p, n), expected) << offset << " " << n;
+            EXPECT_TRUE(std::equal(p, p + n, copy.begin())) << offset << " " << n;
+            EXPECT_EQ(copy[n], 0xAA) << offset << " " << n;
         }
     }
 }

@@ -97,7 +97,7 @@ std::optional<std::map<std::string, std::vector<uint8_t>>> UnarExtract(const std
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (!getenv("TV_KEEP_UNAR")) os::DeleteFile(path);
+    os::DeleteFile(path);
     return result;
 }
 
