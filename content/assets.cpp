@@ -5,6 +5,7 @@ namespace content {
 
 void WriteAllAssets(const std::filesystem::path& outDir) {
     WriteDefaultTexture(outDir / "main");
+    WriteRoomAssets(outDir / "main", outDir / "preview");
 }
 
 void WriteDefaultTexture(const std::filesystem::path& mainDir) {

@@ -10,4 +10,8 @@ void WriteAllAssets(const std::filesystem::path& outDir);
 // Textures/tex_default.tga: the placeholder shown where a texture is missing.
 void WriteDefaultTexture(const std::filesystem::path& mainDir);
 
+// The Christmas room: scene, models, fire, particles, textures and baked lightmaps into
+// mainDir, and renders of the camera paths' first views into previewDir.
+void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem::path& previewDir);
+
 }  // namespace content

@@ -1,0 +1,62 @@
+// Builds the room, bakes its light and writes every file of it.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "content/room/tracer.h"
+
+namespace content {
+
+void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem::path& previewDir) {
+    using namespace room;
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    auto stamp = [&](const char* what) {
+        double s = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("room: %-28s %6.1f s\n", what, s);
+        std::fflush(stdout);
+    };
+    RoomScene scene;
+    BuildRoomObjects(scene);
+    BuildModels(scene);
+    PlaceInstances(scene);
+    BuildFire(scene);
+    BuildParticles(scene);
+    BuildCameras(scene);
+    SetUpLighting(scene);
+    TextureStore store;
+    PaintRoomTextures(store);
+    stamp("geometry and textures");
+
+    size_t texels = 0;
+    for (RoomObject& o : scene.objects) {
+        if (!o.hasLightmap || o.backdrop) continue;
+        int size = PackLightmap(o.mesh, o.texelSize, 256);
+        o.lightmap = Image(size, size);
+        texels += size_t(size) * size;
+    }
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    auto tracer = BuildTracer(scene, store);
+    stamp("tracer");
+    BakeLightmaps(scene, *tracer, threads);
+    std::printf("room: %zu lightmap texels, %zu triangles, %u threads\n", texels, tracer->tris.size(), threads);
+    stamp("lightmaps");
+
+    WriteFile(mainDir / "Models" / "test.BSS", EncodeScene(scene));
+    for (const Model& m : scene.models) WriteFile(mainDir / "Models" / (m.name + ".BSM"), EncodeModel(m));
+    WriteFile(mainDir / "Models" / "fireplace_fire.BSA", EncodeAnimatedMesh(scene.fire));
+    WriteFile(mainDir / "Models" / "fireplace_fire_anim.BSA", EncodeAnimation(scene.fire));
+    for (const ParticleDefinition& d : scene.particles) WriteFile(mainDir / "Particles" / (d.name + ".bin"), EncodeParticles(d));
+    for (const auto& [name, image] : store.images) WriteTga(mainDir / name, image, store.bits.at(name));
+    for (const RoomObject& o : scene.objects)
+        if (o.hasLightmap || o.backdrop) WriteTga(mainDir / "Textures" / o.lightmapName, o.lightmap, 24);
+    stamp("files");
+
+    for (size_t c = 0; c < scene.cameras.size(); ++c) {
+        Image view = RenderView(scene, *tracer, store, scene.cameras[c].front(), 640, 480, threads);
+        WritePng(previewDir / ("camera" + std::to_string(c) + ".png"), view);
+    }
+    stamp("previews");
+}
+
+}  // namespace content
