@@ -74,7 +74,7 @@ void PlaceInstances(RoomScene& s) {
     AddModel(s, "tallcandle", {-187, 2, 65}, 0, 4);
     AddModel(s, "tallcandle", {-187, 48, 65}, 0, 6);
     AddModel(s, "teddy_white", {-188, 25, 65}, kPi / 2 + 0.2f, 2);     // on the chest, facing the room
-    AddModel(s, "teddy", {105, -14, 0}, -0.5f, 1);                     // by the presents
+    AddModel(s, "teddy", {56, -74, 0}, 0.9f, 1);                       // beside the tree, towards the room
     AddModel(s, "presents", {80, -22, 0}, 0.3f, 3);
     AddModel(s, "presents02", {160, -18, 0}, -0.6f, 2);
     AddModel(s, "floorlamp", {-150, 30, 0}, 0, 0);
@@ -318,9 +318,9 @@ void BuildCameras(RoomScene& s) {
     {
         std::vector<V3> eye, target;
         for (int i = 0; i <= 4; ++i) {
-            float a = (100 + 20 * i) * kPi / 180;
-            eye.push_back(V3{120, -80, 0} + V3{std::cos(a) * 96, std::sin(a) * 96, 34 + 5.0f * i});
-            target.push_back({120, -80, 28 + 5.0f * i});
+            float a = (108 + 15 * i) * kPi / 180;
+            eye.push_back(V3{120, -80, 0} + V3{std::cos(a) * 122, std::sin(a) * 122, 30 + 10.0f * i});
+            target.push_back({120, -80, 26 + 9.0f * i});
         }
         s.cameras.push_back(Flight(eye, target, wide));
     }
@@ -333,9 +333,9 @@ void BuildCameras(RoomScene& s) {
     // 3: out of the window into the snow
     s.cameras.push_back(Flight({{96, 72, 66}, {122, 60, 70}, {146, 46, 74}, {160, 36, 76}},
                                {{205, 18, 74}, {215, 12, 72}, {225, 6, 70}, {240, 2, 68}}, narrow));
-    // 4: the whole room from the door corner
-    s.cameras.push_back(Flight({{-174, 134, 110}, {-120, 136, 108}, {-40, 134, 106}, {20, 130, 104}},
-                               {{60, -60, 40}, {20, -90, 36}, {-30, -100, 36}, {-80, -90, 40}}, wide));
+    // 4: the whole room from the window corner
+    s.cameras.push_back(Flight({{172, 128, 118}, {120, 130, 116}, {60, 128, 114}, {10, 126, 112}},
+                               {{40, -100, 38}, {20, -105, 38}, {0, -105, 38}, {-20, -100, 40}}, wide));
 
     // Every key stays inside the room and clear of furniture and models.
     const float margin = 4;
@@ -386,7 +386,7 @@ void SetUpLighting(RoomScene& s) {
     s.bakeLights.push_back({s.firePosition + V3{0, 6, 8}, Rgb{2.2f, 1.05f, 0.38f}, 12});
     s.bakeLights.push_back({s.firePosition + V3{0, 8, 20}, Rgb{1.0f, 0.45f, 0.15f}, 10});
     // The tree's lights, gathered into a few coloured sources round its surface.
-    const Rgb treeColours[] = {Hex(0x40ff60), Hex(0xff3030), Hex(0xffd040)};
+    const Rgb treeColours[] = {Hex(0x90e0a0), Hex(0xffa090), Hex(0xffd880)};
     for (int i = 0; i < 9; ++i) {
         float z = 28 + 26 * float(i / 3), a = 2 * kPi * float(i % 3) / 3 + 0.5f * float(i / 3);
         float r = 2.0f + 36.0f * std::pow((113.0f - z) / 99.0f, 0.95f) + 4;

@@ -143,7 +143,7 @@ void PaintRoomSurfaces(TextureStore& t) {
         float motif = Smooth(petals, petals - 0.06f, r) * (1 - Smooth(0.18f, 0.12f, r) * 0.6f);
         float diamond = std::fabs(x) + std::fabs(y);
         motif = std::max(motif, Smooth(0.08f, 0.0f, std::fabs(diamond - 0.95f)) * 0.8f);
-        Rgb c = MixRgb(base * stripe, Hex(0xc8974a), motif * 0.55f);
+        Rgb c = MixRgb(base * stripe, Hex(0xb08040), motif * 0.32f);
         return Texel{c * (0.9f + 0.15f * TileFbm(u * 32, v * 32, 32, 3, 5))};
     }), 24);
     t.Put("Textures/tex_panelling.tga", Make(256, 256, [](float u, float v) {
@@ -354,20 +354,38 @@ void PaintModelTextures(TextureStore& t) {
         return Texel{MixRgb(Hex(0x0a1a0c), Hex(0x1f4220), 0.4f * n + 0.4f * Smooth(0.3f, 0.7f, strokes))};
     }), 24);
     t.Put("Textures/tex_firbranch.tga", Make(256, 128, [](float u, float v) {
-        float d = std::fabs(v - 0.5f) * 2;  // 0 on the twig, 1 at the card edge
-        float width = 0.92f * (1 - 0.55f * u) * (0.85f + 0.15f * Fbm(u * 20, v * 4, 2, 71));
-        if (u < 0.02f || u > 0.99f) return Texel{{0, 0, 0}, 0};
-        // needles slant towards the tip
-        float phase = Fract(u * 46 - d * 5.0f + 0.3f * (v > 0.5f ? 1 : 0));
-        bool needle = d < width && phase < 0.62f && d > 0.04f;
-        bool twig = d < 0.05f * (1 - 0.5f * u);
-        // side twigs
-        float sp = Fract(u * 6);
-        bool side = std::fabs(d - sp * 1.4f) < 0.04f && d < width * 0.9f && u > 0.1f;
-        if (!needle && !twig && !side) return Texel{{0, 0, 0}, 0};
-        if (twig || side) return Texel{Hex(0x4a3420), 1};
-        float tipLight = Smooth(0.3f, 1.0f, d / std::max(width, 0.01f));
-        Rgb c = MixRgb(Hex(0x103018), Hex(0x2e6a30), 0.3f * Hash(int(u * 46), v > 0.5f, 72) + 0.6f * tipLight);
+        // a twig along the card with side twigs slanting towards the tip, each clad in
+        // needles; the outline narrows towards the tip
+        if (u < 0.015f || u > 0.99f) return Texel{{0, 0, 0}, 0};
+        float y = (v - 0.5f) * 2;  // −1…1 across the card
+        float outline = 0.95f * (1 - 0.6f * u);
+        if (std::fabs(y) > outline) return Texel{{0, 0, 0}, 0};
+        // nearest twig: the main one, or a side twig leaving it at u0 with slope towards the tip
+        float best = std::fabs(y) * 0.5f, along = u, length = 0.09f;
+        for (int i = 0; i < 7; ++i) {
+            float u0 = 0.06f + 0.13f * float(i) + 0.03f * (Hash(i, 0, 71) - 0.5f);
+            for (float side : {-1.0f, 1.0f}) {
+                float du = u - u0, dy = y * side;
+                if (du < 0) continue;
+                float reach = outline * 0.95f;
+                float t = std::min(dy / 1.6f, reach);  // side twigs run at a slant
+                if (t < 0) continue;
+                float d = std::fabs(du - t * 0.6f) * 1.0f + std::max(0.0f, dy - reach) * 2;
+                if (d < best) best = d, along = u0 + dy, length = 0.07f;
+            }
+        }
+        float needleLen = length * (1 - 0.4f * u);
+        if (best > needleLen) return Texel{{0, 0, 0}, 0};
+        bool twig = best < 0.006f;
+        if (twig) return Texel{Hex(0x3e2a18), 1};
+        // needles: thin strokes crossing the twig, jittered per stroke
+        float stroke = along * 150 + best * 60;
+        int id = int(std::floor(stroke));
+        float f = stroke - float(id);
+        if (f > 0.5f + 0.2f * Hash(id, 1, 72)) return Texel{{0, 0, 0}, 0};
+        float tip = best / needleLen;
+        Rgb c = MixRgb(Hex(0x0c2a14), Hex(0x2c6a34), 0.25f + 0.5f * tip + 0.25f * Hash(id, 2, 72));
+        c = MixRgb(c, Hex(0x3c7a44), 0.3f * Smooth(0.6f, 1.0f, u));
         return Texel{c, 1};
     }), 32);
     t.Put("Textures/tex_env.tga", Make(128, 128, [](float u, float v) {
@@ -375,8 +393,8 @@ void PaintModelTextures(TextureStore& t) {
         float r = std::sqrt(x * x + y * y);
         Rgb c = Hex(0x201814) * (1 - r * 0.5f);
         // a window-shaped highlight and the fire's warm glow
-        if (x > -0.55f && x < -0.2f && y > 0.2f && y < 0.6f && std::fabs(x + 0.375f) > 0.025f && std::fabs(y - 0.4f) > 0.025f)
-            c = Hex(0xb8c8e0);
+        float spot = std::exp(-((x + 0.38f) * (x + 0.38f) + (y - 0.42f) * (y - 0.42f)) * 40);
+        c = c + Hex(0xd0dcf0) * spot;
         float fire = std::exp(-((x - 0.35f) * (x - 0.35f) + (y + 0.45f) * (y + 0.45f)) * 10);
         c = c + Hex(0xff9040) * (0.8f * fire);
         float rim = Smooth(0.8f, 1.0f, r);
