@@ -64,7 +64,7 @@ void PlaceInstances(RoomScene& s) {
     AddModel(s, "fir", tree, 0.4f, 3);
     AddModel(s, "railroad", tree, 0, 0);  // the train's steam ignores the turn: keep it upright
     AddModel(s, "illumination", {-40, -113, 71.5f}, 0, 1);
-    AddModel(s, "Clock", {-40, -122, 73}, 0, 0);
+    AddModel(s, "Clock", {-64, -122, 73}, 0, 0);
     AddModel(s, "sox", {-92, -112, 65}, 0.15f, 2);
     AddModel(s, "sox_wteddy", {4, -112, 65}, -0.1f, 5);
     AddModel(s, "sox", {20, -112, 65}, 0.05f, 7);
@@ -146,7 +146,7 @@ void BuildFire(RoomScene& s) {
         float height, width;
         int sheets;
     };
-    for (const Fan& fan : {Fan{2, 30, 17, 5}, Fan{0, 23, 13, 4}, Fan{1, 25, 13, 4}}) {
+    for (const Fan& fan : {Fan{2, 36, 20, 5}, Fan{0, 28, 15, 4}, Fan{1, 30, 15, 4}}) {
         V3 c = offsets[fan.bone];
         for (int k = 0; k < fan.sheets; ++k) {
             float ang = kPi * k / fan.sheets + 0.3f * fan.bone;
@@ -325,11 +325,11 @@ void BuildCameras(RoomScene& s) {
         s.cameras.push_back(Flight(eye, target, wide));
     }
     // 1: the fireplace, drifting in from the couch
-    s.cameras.push_back(Flight({{-78, 18, 52}, {-60, -10, 46}, {-30, -40, 42}, {-12, -58, 40}},
-                               {{-44, -135, 30}, {-42, -135, 26}, {-40, -135, 24}, {-38, -135, 26}}, wide));
+    s.cameras.push_back(Flight({{-80, 26, 60}, {-62, 0, 54}, {-34, -36, 46}, {-14, -56, 42}},
+                               {{-42, -135, 40}, {-41, -135, 34}, {-40, -135, 28}, {-38, -135, 28}}, wide));
     // 2: the clock on the mantel, sliding past at shelf height
-    s.cameras.push_back(Flight({{-82, -78, 92}, {-58, -82, 88}, {-28, -84, 86}, {-4, -80, 88}},
-                               {{-44, -122, 84}, {-42, -122, 83}, {-39, -122, 83}, {-36, -122, 84}}, narrow));
+    s.cameras.push_back(Flight({{-100, -76, 94}, {-80, -80, 90}, {-54, -82, 88}, {-30, -78, 90}},
+                               {{-66, -122, 86}, {-64, -122, 85}, {-60, -122, 85}, {-54, -122, 88}}, narrow));
     // 3: out of the window into the snow
     s.cameras.push_back(Flight({{96, 72, 66}, {122, 60, 70}, {146, 46, 74}, {160, 36, 76}},
                                {{205, 18, 74}, {215, 12, 72}, {225, 6, 70}, {240, 2, 68}}, narrow));

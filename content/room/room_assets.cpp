@@ -31,7 +31,7 @@ void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem
     size_t texels = 0;
     for (RoomObject& o : scene.objects) {
         if (!o.hasLightmap || o.backdrop) continue;
-        int size = PackLightmap(o.mesh, o.texelSize, 256);
+        int size = PackLightmap(o.mesh, o.texelSize * 0.8f, 512);
         o.lightmap = Image(size, size);
         texels += size_t(size) * size;
     }

@@ -222,7 +222,17 @@ std::shared_ptr<Tracer> BuildTracer(const RoomScene& s, const TextureStore& stor
             rm.scrollV = mm.scrollV;
             int mat = int(tr->materials.size());
             tr->materials.push_back(rm);
-            for (size_t t = 0; t < mm.mesh.TriangleCount(); ++t) add(&mm.mesh.corners[3 * t], mat, nullptr, &f);
+            // the renders show the clock at eight minutes past ten, the hands turned about
+            // their pivots' y axis as the program turns them
+            float angle = 0;
+            if (in.name == "instance Clock") {
+                if (mm.name == "Arrow01") angle = -6.0f * 8;
+                if (mm.name == "Arrow02") angle = -30.0f * (10 + 8 / 60.0f);
+                if (mm.name == "Arrow03") angle = -6.0f * 37;
+            }
+            Frame hand = Compose(Compose(At(mm.pivot), RotY(angle * 3.14159265f / 180)), At(-mm.pivot));
+            Frame placed = Compose(f, hand);
+            for (size_t t = 0; t < mm.mesh.TriangleCount(); ++t) add(&mm.mesh.corners[3 * t], mat, nullptr, &placed);
         }
     }
     {
