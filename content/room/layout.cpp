@@ -292,13 +292,16 @@ void BuildFurniture(RoomScene& s) {
     {
         RoomObject& o = NewObject(s, "couch", {Tex("tex_velvet.tga")}, 1.5f);
         AddBox(o.mesh, kWorld, {-100, 40, 8}, {20, 78, 26}, 0, Tile(40));         // seat base
-        AddBox(o.mesh, kWorld, {-100, 70, 8}, {20, 84, 64}, 0, Tile(40));         // back
+        AddBox(o.mesh, kWorld, {-100, 70, 8}, {20, 84, 62}, 0, Tile(40));         // back
         AddBox(o.mesh, kWorld, {-110, 36, 8}, {-98, 84, 44}, 0, Tile(40));        // arms
         AddBox(o.mesh, kWorld, {18, 36, 8}, {30, 84, 44}, 0, Tile(40));
         for (float x : {-104.0f, 24.0f}) {
             Frame rf = Compose(At({x, 60, 44}), RotX(kPi / 2));
             AddCylinder(o.mesh, rf, 6, -24, 24, 12, 0, Tile(40));
         }
+        // a rolled top along the back
+        Frame top = Compose(At({-100, 77, 64}), RotY(kPi / 2));
+        AddCylinder(o.mesh, top, 7, 0, 120, 14, 0, Tile(40));
         s.furniture.push_back({{-112, 34, 0}, {32, 86, 66}});
     }
     {

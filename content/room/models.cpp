@@ -146,8 +146,8 @@ void BuildFir(RoomScene& s) {
 // -------------------------------------------------------------------------- garland
 void BuildGarland(RoomScene& s) {
     Model& m = NewModel(s, "illumination");
-    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_toys.tga");
-    hull.illum = "tex_toys_i.tga";
+    m.meshes.reserve(4);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_firbranch.tga");
     // swags between five hooks along the mantel edge
     std::vector<V3> path;
     const float hooks[] = {-68, -34, 0, 34, 68};
@@ -159,18 +159,28 @@ void BuildGarland(RoomScene& s) {
         }
     }
     path.push_back({68, 0, 0});
-    AddTube(hull.mesh, kId, path, 1.1f, 6, 0, Cell(kRopeGreen));
-    for (size_t i = 0; i < path.size(); i += 1) {
-        V3 p = path[i] + V3{0, -0.8f * Hash(int(i), 0, 3), 0.8f * (Hash(int(i), 1, 3) - 0.5f)};
-        AddSphere(hull.mesh, kId, p, 2.1f + 0.6f * Hash(int(i), 2, 3), 6, 0, Cell(i % 3 ? kDarkGreen : kGreen));
+    // greenery: short branch cards bristling round the rope in every direction
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        V3 along = Normalize(path[i + 1] - path[i]);
+        for (int k = 0; k < 5; ++k) {
+            float a = 1.3f * float(i * 5 + size_t(k)) + Hash(int(i), k, 3);
+            V3 side = Normalize(V3{0, std::cos(a), std::sin(a)} - along * Dot(V3{0, std::cos(a), std::sin(a)}, along));
+            V3 dir = Normalize(side + along * (Hash(int(i), k, 4) - 0.5f));
+            V3 across = Normalize(Cross(dir, along)) * 4.6f;
+            float len = 5.0f + 2.5f * Hash(int(i), k, 5);
+            AddQuad(hull.mesh, kId, path[i] - dir * 0.8f - across * 0.5f, dir * len, across, 0, Rect(0, 0, 1, 1));
+        }
     }
+    ModelMesh& bulbs = AddMesh(m, "bulbs", "Hull", "tex_toys.tga");
+    bulbs.illum = "tex_toys_i.tga";
+    AddTube(bulbs.mesh, kId, path, 0.35f, 4, 0, Cell(kRopeGreen));
     const char* glows[] = {"emit yelfirglow", "emit redfirglow", "emit grefirglow", "emit yelfirglow"};
     const int cells[] = {kGlowWarm, kGlowRed, kGlowGreen, kGlowYellow};
     for (int i = 0; i < 49; ++i) {
         float f = (i + 0.5f) / 49 * float(path.size() - 1);
         size_t k = size_t(f);
-        V3 p = Lerp(path[k], path[std::min(k + 1, path.size() - 1)], f - float(k)) + V3{0, -2.4f, 0.4f};
-        AddSphere(hull.mesh, kId, p, 0.8f, 6, 0, Cell(cells[i % 4]));
+        V3 p = Lerp(path[k], path[std::min(k + 1, path.size() - 1)], f - float(k)) + V3{0, -2.6f, 0.2f};
+        AddSphere(bulbs.mesh, kId, p, 0.8f, 6, 0, Cell(cells[i % 4]));
         m.attachments.push_back({p, glows[i % 4], "Hull", {}});
     }
     AddCollision(m);
