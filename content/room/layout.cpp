@@ -505,8 +505,8 @@ void BuildOutside(RoomScene& s) {
     backdrop("panorama01", {0, 1, 0}, 23);
     {
         RoomObject& o = NewObject(s, "fence", {Tex("tex_fence.tga", true)}, 3.0f);
-        AddQuad(o.mesh, kWorld, {300, -260, -6}, {0, 560, 0}, {0, 0, 40}, 0, Tile(40));
-        AddQuad(o.mesh, kWorld, {-260, 290, -6}, {560, 0, 0}, {0, 0, 40}, 0, Tile(40));
+        AddQuad(o.mesh, kWorld, {265, -260, -6}, {0, 560, 0}, {0, 0, 50}, 0, Tile(50));
+        AddQuad(o.mesh, kWorld, {-260, 255, -6}, {560, 0, 0}, {0, 0, 50}, 0, Tile(50));
         o.castsShadow = true;
     }
 }

@@ -580,14 +580,14 @@ Image PaintPanorama(int width, int height, int seed) {
         // three ranges of snowy hills, the far ones bluer, with firs on their crests
         Rgb c = sky;
         for (int layer = 0; layer < 3; ++layer) {
-            float crest = 0.06f + 0.13f * float(2 - layer) + 0.07f * Fbm(u * (4 + 3 * layer), 0.3f * layer, 4, seed + 10 + layer) -
-                          0.02f * layer;
+            float crest = 0.04f + 0.12f * float(2 - layer) +
+                          0.16f * (Fbm(u * (3 + 2 * layer), 0.3f * layer, 4, seed + 10 + layer) - 0.35f);
             Rgb snow = MixRgb(Hex(0x7080b0), Hex(0x3a4670), float(2 - layer) * 0.4f);
             float treeLine = crest + 0.03f * Smooth(0.55f, 0.8f, Fbm(u * 90, 3.0f + layer, 2, seed + 20 + layer));
             bool tree = false;
-            float tu = u * (120 + 60 * layer);
+            float tu = u * (40 + 50 * float(2 - layer));
             float f = Fract(tu), id = std::floor(tu);
-            float th = 0.012f + 0.02f * Hash(int(id), layer, seed + 30);
+            float th = (0.02f + 0.03f * Hash(int(id), layer, seed + 30)) * (1.0f + 0.8f * float(layer));
             if (Hash(int(id), layer, seed + 31) > 0.35f && h > crest - 0.01f && h < crest + th) {
                 float rel = (h - crest + 0.01f) / (th + 0.01f);
                 tree = std::fabs(f - 0.5f) < 0.45f * (1 - rel);
