@@ -1,4 +1,5 @@
 // Builds the room, bakes its light and writes every file of it.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -6,6 +7,30 @@
 #include "content/room/tracer.h"
 
 namespace content {
+
+namespace {
+
+// The centre of the picture cropped to the thumbnail's shape and area-averaged down.
+Image Thumbnail(const Image& src, int width, int height) {
+    float aspect = float(width) / float(height);
+    int cw = src.width, ch = int(float(src.width) / aspect);
+    if (ch > src.height) ch = src.height, cw = int(float(src.height) * aspect);
+    int ox = (src.width - cw) / 2, oy = (src.height - ch) / 2;
+    Image out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int x0 = ox + x * cw / width, x1 = std::max(x0 + 1, ox + (x + 1) * cw / width);
+            int y0 = oy + y * ch / height, y1 = std::max(y0 + 1, oy + (y + 1) * ch / height);
+            unsigned sum[4] = {0, 0, 0, 0}, n = 0;
+            for (int yy = y0; yy < y1; ++yy)
+                for (int xx = x0; xx < x1; ++xx, ++n)
+                    for (int k = 0; k < 4; ++k) sum[k] += src.At(xx, yy)[k];
+            for (int k = 0; k < 4; ++k) out.At(x, y)[k] = uint8_t(sum[k] / n);
+        }
+    return out;
+}
+
+}  // namespace
 
 void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem::path& previewDir) {
     using namespace room;
@@ -55,6 +80,12 @@ void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem
     for (size_t c = 0; c < scene.cameras.size(); ++c) {
         Image view = RenderView(scene, *tracer, store, scene.cameras[c].front(), 640, 480, threads);
         WritePng(previewDir / ("camera" + std::to_string(c) + ".png"), view);
+        if (c + 1 == scene.cameras.size()) {
+            // The whole room also at the sizes of the loading, settings and preview pictures.
+            WritePng(previewDir / "loading.png", view);
+            WritePng(previewDir / "settings.png", Thumbnail(view, 220, 140));
+            WritePng(previewDir / "preview.png", Thumbnail(view, 154, 112));
+        }
     }
     stamp("previews");
 }
