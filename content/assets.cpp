@@ -1,11 +1,24 @@
 #include "content/content.h"
 #include "content/image.h"
+#include "content/music.h"
 
 namespace content {
 
 void WriteAllAssets(const std::filesystem::path& outDir) {
+    WriteArchiveFolders(outDir);
     WriteDefaultTexture(outDir / "main");
     WriteRoomAssets(outDir / "main", outDir / "preview");
+    WriteMusic(outDir / "main");
+    WriteOverlayTextures(outDir / "overlay");
+    WriteLoadingPictures(outDir / "resources");
+    WriteDialogPictures(outDir / "resources");
+}
+
+void WriteArchiveFolders(const std::filesystem::path& outDir) {
+    // Every folder of the archives exists even before anything is written into it.
+    for (const char* folder : {"Models", "Music", "Particles", "Sprites", "Textures"})
+        std::filesystem::create_directories(outDir / "main" / folder);
+    std::filesystem::create_directories(outDir / "overlay" / "Textures");
 }
 
 void WriteDefaultTexture(const std::filesystem::path& mainDir) {

@@ -20,9 +20,23 @@ struct Image {
 };
 
 // Uncompressed true-colour TGA (type 2), rows bottom first; 32 bits carry alpha
-// (descriptor 8), 24 bits drop it. Creates the parent folders.
-void WriteTga(const std::filesystem::path& path, const Image& image, int bitsPerPixel);
-std::vector<uint8_t> EncodeTga(const Image& image, int bitsPerPixel);
+// (descriptor 8), 24 bits drop it. `withFooter` appends the 26-byte version 2 footer
+// (no extension or developer area), as the loading-screen corner pictures carry it.
+// The writers create the parent folders.
+std::vector<uint8_t> EncodeTga(const Image& image, int bitsPerPixel, bool withFooter = false);
+void WriteTga(const std::filesystem::path& path, const Image& image, int bitsPerPixel,
+              bool withFooter = false);
+
+// Uncompressed 24-bit Windows bitmap (BITMAPINFOHEADER, rows bottom first, padded to four
+// bytes); alpha is dropped.
+std::vector<uint8_t> EncodeBmp(const Image& image);
+void WriteBmp(const std::filesystem::path& path, const Image& image);
+
+// Baseline or progressive JPEG through libjpeg, 4:2:0, optimised Huffman tables; alpha is
+// dropped. `quality` is libjpeg's 1..100 scale.
+std::vector<uint8_t> EncodeJpeg(const Image& image, int quality, bool progressive);
+void WriteJpeg(const std::filesystem::path& path, const Image& image, int quality,
+               bool progressive);
 
 // Writes bytes to a file, creating the parent folders; throws on failure.
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

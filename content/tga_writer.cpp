@@ -4,8 +4,10 @@
 
 namespace content {
 
-std::vector<uint8_t> EncodeTga(const Image& image, int bitsPerPixel) {
+std::vector<uint8_t> EncodeTga(const Image& image, int bitsPerPixel, bool withFooter) {
     if (bitsPerPixel != 24 && bitsPerPixel != 32) throw std::invalid_argument("TGA depth");
+    if (image.width < 1 || image.height < 1 || image.width > 0xffff || image.height > 0xffff)
+        throw std::invalid_argument("TGA size");
     const int bytesPerPixel = bitsPerPixel / 8;
     std::vector<uint8_t> out(18, 0);
     out[2] = 2;
@@ -23,11 +25,18 @@ std::vector<uint8_t> EncodeTga(const Image& image, int bitsPerPixel) {
             if (bytesPerPixel == 4) out.push_back(p[3]);
         }
     }
+    if (withFooter) {
+        // Extension and developer area offsets (none), then the signature with its zero.
+        static const char kSignature[] = "TRUEVISION-XFILE.";
+        out.insert(out.end(), 8, 0);
+        out.insert(out.end(), kSignature, kSignature + sizeof kSignature);
+    }
     return out;
 }
 
-void WriteTga(const std::filesystem::path& path, const Image& image, int bitsPerPixel) {
-    WriteFile(path, EncodeTga(image, bitsPerPixel));
+void WriteTga(const std::filesystem::path& path, const Image& image, int bitsPerPixel,
+              bool withFooter) {
+    WriteFile(path, EncodeTga(image, bitsPerPixel, withFooter));
 }
 
 }  // namespace content

@@ -1,0 +1,166 @@
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "archive/archive.h"
+#include "archive/rar20_unpack.h"
+
+namespace {
+
+constexpr uint8_t kMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
+constexpr uint32_t kMainHeaderSize = 13;
+constexpr uint32_t kFileHeaderSize = 32;
+constexpr size_t kMaxStoredName = 259;
+constexpr size_t kMaxRequestedName = 512;
+
+constexpr uint8_t kFileBlock = 0x74;
+constexpr uint8_t kEndOfWalkBlock = 0x77;
+constexpr uint16_t kArchiveSolid = 0x0008;
+constexpr uint16_t kFileContinuesSolid = 0x0010;
+constexpr uint16_t kLongBlock = 0x8000;
+constexpr uint8_t kStored = 0x30;
+constexpr uint8_t kOldestVersion = 13, kNewestVersion = 20;
+// Each main symbol takes at least one bit and yields at most 260 bytes: a larger unpacked
+// size cannot be genuine, so it is refused before anything is allocated.
+constexpr uint64_t kMaxBytesPerPackedByte = 8 * 260;
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// Names compare as C strings with "\" and "/" as "_" and letters upper-cased (C locale).
+std::string FoldName(std::string_view name, size_t limit) {
+    name = name.substr(0, std::min(limit, name.size()));
+    name = name.substr(0, std::min(name.find('\0'), name.size()));
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c == '\\' || c == '/') c = '_';
+        else if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return folded;
+}
+
+struct FileHeader {
+    uint16_t flags;
+    uint32_t packedSize, unpackedSize, crc;
+    uint8_t unpackVersion, method;
+    uint16_t nameSize;
+};
+
+FileHeader ParseFileHeader(const uint8_t* h) {
+    return {Le16(h + 3), Le32(h + 7), Le32(h + 11), Le32(h + 16), h[24], h[25], Le16(h + 26)};
+}
+
+// The block walk shared by extraction and listing. `visit` sees every file header with its
+// name and data offset and returns 1 to go on, 0 to stop with success, -1 to fail.
+// `opened` tells whether the marker and the main header were there.
+template <typename Visit>
+bool WalkArchive(ArchiveCursor& cursor, bool* solid, bool* opened, Visit visit) {
+    cursor.position = 0;
+    *opened = false;
+    uint8_t head[kFileHeaderSize];
+    if (!ReadArchive(cursor, head, 7) || std::memcmp(head, kMarker, 7) != 0) return false;
+    if (!ReadArchive(cursor, head, kMainHeaderSize)) return false;
+    *opened = true;
+    *solid = Le16(head + 3) & kArchiveSolid;
+    cursor.position = 7 + Le16(head + 5);
+    for (;;) {
+        uint32_t blockStart = cursor.position;
+        if (!ReadArchive(cursor, head, kFileHeaderSize)) return false;
+        uint16_t flags = Le16(head + 3), headerSize = Le16(head + 5);
+        if (headerSize < 7) return false;
+        uint64_t next = uint64_t(blockStart) + headerSize + ((flags & kLongBlock) ? Le32(head + 7) : 0);
+        if (next <= blockStart) return false;
+        // Past the end the next read fails; clamping keeps the 32-bit position from wrapping.
+        uint32_t nextPos = uint32_t(std::min<uint64_t>(next, cursor.size));
+        if (head[2] == kEndOfWalkBlock) return false;
+        if (head[2] == kFileBlock) {
+            FileHeader fh = ParseFileHeader(head);
+            char name[kMaxStoredName];
+            uint32_t nameSize = std::min<uint32_t>(fh.nameSize, kMaxStoredName);
+            if (!ReadArchive(cursor, name, nameSize)) nameSize = 0;
+            int result = visit(fh, std::string_view(name, nameSize), uint64_t(blockStart) + headerSize);
+            if (result <= 0) {
+                cursor.position = nextPos;
+                return result == 0;
+            }
+        }
+        cursor.position = nextPos;
+    }
+}
+
+// Copies a stored entry and checks it in cache-sized steps, so the bytes are read once.
+uint32_t CopyStored(uint8_t* out, const uint8_t* data, uint32_t size) {
+    constexpr uint32_t kStep = 64 * 1024;
+    uint32_t crc = 0;
+    for (uint32_t done = 0; done < size;) {
+        uint32_t n = std::min(kStep, size - done);
+        std::memcpy(out + done, data + done, n);
+        crc = Crc32(out + done, n, crc);
+        done += n;
+    }
+    return crc;
+}
+
+}  // namespace
+
+uint32_t ReadArchive(ArchiveCursor& cursor, void* out, uint32_t n) {
+    if (n == 0 || cursor.position > cursor.size || n > cursor.size - cursor.position) return 0;
+    std::memcpy(out, cursor.data + cursor.position, n);
+    cursor.position += n;
+    return n;
+}
+
+bool ExtractRarEntry(ArchiveCursor& cursor, std::string_view name, std::string_view /*password*/,
+                     AssetBytes* out) {
+    *out = {};
+    const std::string wanted = FoldName(name, kMaxRequestedName);
+    std::unique_ptr<rar20::UnpackState> unpacker;  // made for the first compressed entry
+    AssetBytes result;
+    bool solid = false, opened = false;
+    bool found = WalkArchive(cursor, &solid, &opened, [&](const FileHeader& fh, std::string_view stored, uint64_t dataStart) {
+        bool match = FoldName(stored, kMaxStoredName) == wanted;
+        if (!match && !solid) return 1;
+        if (fh.unpackVersion < kOldestVersion || fh.unpackVersion > kNewestVersion) return -1;
+        bool isStored = fh.method == kStored;
+        if (isStored && !match) return 1;  // stored entries leave the window alone
+        if (dataStart + fh.packedSize > cursor.size) return -1;
+        const uint8_t* data = cursor.data + dataStart;
+
+        std::unique_ptr<uint8_t[]> buffer;
+        if (match) {
+            uint64_t limit = isStored ? fh.packedSize : fh.packedSize * kMaxBytesPerPackedByte;
+            if (fh.unpackedSize > limit) return -1;
+            buffer.reset(new (std::nothrow) uint8_t[fh.unpackedSize]);
+            if (!buffer) return -1;
+        }
+        uint32_t crc = 0;
+        if (isStored) {
+            crc = CopyStored(buffer.get(), data, fh.unpackedSize);
+        } else {
+            if (!unpacker && !(unpacker = rar20::NewUnpackState())) return -1;
+            if (!rar20::Unpack(*unpacker, data, fh.packedSize, buffer.get(), fh.unpackedSize,
+                               fh.flags & kFileContinuesSolid))
+                return -1;
+            if (match) crc = Crc32(buffer.get(), fh.unpackedSize);
+        }
+        if (!match) return 1;
+        if (crc != fh.crc) return -1;
+        result.data = std::move(buffer);
+        result.size = fh.unpackedSize;
+        return 0;
+    });
+    if (!found) return false;
+    *out = std::move(result);
+    return true;
+}
+
+bool ListRarEntries(ArchiveCursor& cursor, std::vector<RarEntryInfo>* out) {
+    out->clear();
+    bool solid = false, opened = false;
+    WalkArchive(cursor, &solid, &opened, [&](const FileHeader& fh, std::string_view name, uint64_t) {
+        out->push_back({std::string(name), fh.flags, fh.packedSize, fh.unpackedSize, fh.crc,
+                        fh.unpackVersion, fh.method});
+        return 1;
+    });
+    return opened;
+}
