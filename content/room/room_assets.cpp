@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "content/painted_room.h"
 #include "content/room/tracer.h"
 
 namespace content {
@@ -83,6 +84,7 @@ void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem
         if (c + 1 == scene.cameras.size()) {
             // The whole room also at the sizes of the loading, settings and preview pictures.
             WritePng(previewDir / "loading.png", view);
+            SetRoomPicture(view);
             WritePng(previewDir / "settings.png", Thumbnail(view, 220, 140));
             WritePng(previewDir / "preview.png", Thumbnail(view, 154, 112));
         }
