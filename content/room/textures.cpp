@@ -17,6 +17,10 @@ struct Texel {
     float a = 1;
 };
 
+// Cut-out texels keep the colour of what surrounds them, so the mipmaps the saver builds do
+// not darken the edges of the foliage.
+const Rgb kFoliage{0.09f, 0.22f, 0.11f};
+
 Image Make(int w, int h, const std::function<Texel(float, float)>& f) {
     Image im(w, h);
     for (int y = 0; y < h; ++y) {
@@ -337,7 +341,7 @@ void PaintRoomSurfaces(TextureStore& t) {
         float tip = 0.78f + 0.12f * (1 - std::fabs(pu - 0.5f) * 2 / 0.6f);
         bool picket = std::fabs(pu - 0.5f) < 0.3f && v < tip && v > 0.12f;
         bool rail = (v > 0.28f && v < 0.34f) || (v > 0.62f && v < 0.68f);
-        if (!picket && !rail) return Texel{{0, 0, 0}, 0};
+        if (!picket && !rail) return Texel{Hex(0x4a3c30), 0};
         Rgb wood = Hex(0x4a3c30) * (0.8f + 0.3f * Fbm(u * 40, v * 10, 2, 61));
         bool snowy = (picket && v > tip - 0.05f) || (rail && !picket && (v > 0.335f - 0.025f && v < 0.34f)) ||
                      (rail && !picket && v > 0.655f && v < 0.68f) || v < 0.2f;
@@ -356,10 +360,10 @@ void PaintModelTextures(TextureStore& t) {
     t.Put("Textures/tex_firbranch.tga", Make(256, 128, [](float u, float v) {
         // a twig along the card with side twigs slanting towards the tip, each clad in
         // needles; the outline narrows towards the tip
-        if (u < 0.015f || u > 0.99f) return Texel{{0, 0, 0}, 0};
+        if (u < 0.015f || u > 0.99f) return Texel{kFoliage, 0};
         float y = (v - 0.5f) * 2;  // −1…1 across the card
         float outline = 0.95f * (1 - 0.6f * u);
-        if (std::fabs(y) > outline) return Texel{{0, 0, 0}, 0};
+        if (std::fabs(y) > outline) return Texel{kFoliage, 0};
         // nearest twig: the main one, or a side twig leaving it at u0 with slope towards the tip
         float best = std::fabs(y) * 0.5f, along = u, length = 0.09f;
         for (int i = 0; i < 7; ++i) {
@@ -375,14 +379,14 @@ void PaintModelTextures(TextureStore& t) {
             }
         }
         float needleLen = length * (1 - 0.4f * u);
-        if (best > needleLen) return Texel{{0, 0, 0}, 0};
+        if (best > needleLen) return Texel{kFoliage, 0};
         bool twig = best < 0.006f;
         if (twig) return Texel{Hex(0x3e2a18), 1};
         // needles: thin strokes crossing the twig, jittered per stroke
         float stroke = along * 150 + best * 60;
         int id = int(std::floor(stroke));
         float f = stroke - float(id);
-        if (f > 0.5f + 0.2f * Hash(id, 1, 72)) return Texel{{0, 0, 0}, 0};
+        if (f > 0.5f + 0.2f * Hash(id, 1, 72)) return Texel{kFoliage, 0};
         float tip = best / needleLen;
         Rgb c = MixRgb(Hex(0x0c2a14), Hex(0x2c6a34), 0.25f + 0.5f * tip + 0.25f * Hash(id, 2, 72));
         c = MixRgb(c, Hex(0x3c7a44), 0.3f * Smooth(0.6f, 1.0f, u));
