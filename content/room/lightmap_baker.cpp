@@ -37,7 +37,7 @@ struct ChartPlace {
     int x, y, w, h;  // inner texels, without the padding
 };
 
-bool Pack(const std::vector<Chart>& charts, float texel, int size, std::vector<ChartPlace>& out) {
+bool Pack(const std::vector<Chart>& charts, float texel, int width, int height, std::vector<ChartPlace>& out) {
     std::vector<int> idx(charts.size());
     for (size_t i = 0; i < idx.size(); ++i) idx[i] = int(i);
     out.assign(charts.size(), {});
@@ -50,9 +50,9 @@ bool Pack(const std::vector<Chart>& charts, float texel, int size, std::vector<C
     const int pad = 1;
     for (int i : idx) {
         int w = out[i].w + 2 * pad, h = out[i].h + 2 * pad;
-        if (w > size) return false;
-        if (x + w > size) x = 0, y += shelf, shelf = 0;
-        if (y + h > size) return false;
+        if (w > width) return false;
+        if (x + w > width) x = 0, y += shelf, shelf = 0;
+        if (y + h > height) return false;
         out[i].x = x + pad, out[i].y = y + pad;
         x += w;
         shelf = std::max(shelf, h);
@@ -62,25 +62,28 @@ bool Pack(const std::vector<Chart>& charts, float texel, int size, std::vector<C
 
 }  // namespace
 
-int PackLightmap(Mesh& mesh, float texelSize, int maxSize) {
+std::array<int, 2> PackLightmap(Mesh& mesh, float texelSize, int maxSize) {
     std::vector<ChartPlace> place;
-    int size = 16;
+    // sides 16 × 16, 32 × 16, 32 × 32, … up to maxSize × maxSize, then a coarser density
+    int width = 16, height = 16;
     float texel = texelSize;
     for (;;) {
-        if (Pack(mesh.charts, texel, size, place)) break;
-        if (size < maxSize)
-            size *= 2;
+        if (Pack(mesh.charts, texel, width, height, place)) break;
+        if (height < width)
+            height *= 2;
+        else if (width < maxSize)
+            width *= 2;
         else
-            texel *= 1.2f;
+            texel *= 1.2f, width = height = 16;
     }
     mesh.lm.resize(mesh.corners.size());
     for (size_t i = 0; i < mesh.corners.size(); ++i) {
         const Corner& c = mesh.corners[i];
         const ChartPlace& p = place[size_t(mesh.chart[i / 3])];
-        mesh.lm[i] = {(float(p.x) + 0.5f + c.s * float(p.w - 1)) / float(size),
-                      (float(p.y) + 0.5f + c.t * float(p.h - 1)) / float(size)};
+        mesh.lm[i] = {(float(p.x) + 0.5f + c.s * float(p.w - 1)) / float(width),
+                      (float(p.y) + 0.5f + c.t * float(p.h - 1)) / float(height)};
     }
-    return size;
+    return {width, height};
 }
 
 namespace {
@@ -96,23 +99,23 @@ struct Job {
     int objectIndex;
     std::vector<Texel> texels;
     std::vector<Rgb> light;
-    int size;
+    int width, height;
     bool twoSided;
 };
 
 void Rasterise(Job& job) {
     const Mesh& m = job.object->mesh;
-    int S = job.size;
-    job.texels.assign(size_t(S) * S, {});
+    int W = job.width, H = job.height;
+    job.texels.assign(size_t(W) * H, {});
     for (size_t f = 0; f < m.TriangleCount(); ++f) {
         float X[3], Y[3];
-        for (int k = 0; k < 3; ++k) X[k] = m.lm[3 * f + k][0] * S - 0.5f, Y[k] = m.lm[3 * f + k][1] * S - 0.5f;
+        for (int k = 0; k < 3; ++k) X[k] = m.lm[3 * f + k][0] * W - 0.5f, Y[k] = m.lm[3 * f + k][1] * H - 0.5f;
         float area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
         if (std::fabs(area) < 1e-8f) continue;
         int x0 = std::max(0, int(std::floor(std::min({X[0], X[1], X[2]}) - 1))),
-            x1 = std::min(S - 1, int(std::ceil(std::max({X[0], X[1], X[2]}) + 1)));
+            x1 = std::min(W - 1, int(std::ceil(std::max({X[0], X[1], X[2]}) + 1)));
         int y0 = std::max(0, int(std::floor(std::min({Y[0], Y[1], Y[2]}) - 1))),
-            y1 = std::min(S - 1, int(std::ceil(std::max({Y[0], Y[1], Y[2]}) + 1)));
+            y1 = std::min(H - 1, int(std::ceil(std::max({Y[0], Y[1], Y[2]}) + 1)));
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 float px = float(x), py = float(y);
@@ -122,7 +125,7 @@ void Rasterise(Job& job) {
                 float worst = std::min({b0, b1, b2});
                 int q = worst >= -1e-4f ? 2 : (worst > -0.25f ? 1 : 0);
                 if (q == 0) continue;
-                Texel& t = job.texels[size_t(y) * S + size_t(x)];
+                Texel& t = job.texels[size_t(y) * W + size_t(x)];
                 if (q <= t.quality) continue;
                 b0 = std::max(b0, 0.0f), b1 = std::max(b1, 0.0f), b2 = std::max(b2, 0.0f);
                 float sum = b0 + b1 + b2;
@@ -150,7 +153,7 @@ Rgb Irradiance(const RoomScene& s, const Tracer& tr, V3 p, V3 n, bool twoSided, 
         float fall = (100.0f / d) * (100.0f / d) * ndl;
         Rgb full = l.colour * fall;
         if (std::max({full.r, full.g, full.b}) < 0.004f) continue;
-        int samples = fall * std::max({l.colour.r, l.colour.g, l.colour.b}) > 0.2f ? 3 : 1;
+        int samples = fall * std::max({l.colour.r, l.colour.g, l.colour.b}) > 0.2f ? 4 : 2;
         float vis = 0;
         for (int i = 0; i < samples; ++i) {
             V3 j{rng.Next() - 0.5f, rng.Next() - 0.5f, rng.Next() - 0.5f};
@@ -174,7 +177,7 @@ Rgb Irradiance(const RoomScene& s, const Tracer& tr, V3 p, V3 n, bool twoSided, 
     // ambient occlusion against nearby geometry
     V3 t, b;
     Basis(n, t, b);
-    const int aoRays = 10;
+    const int aoRays = 16;
     float open = 0;
     for (int i = 0; i < aoRays; ++i) {
         float r1 = (float(i) + rng.Next()) / aoRays, r2 = rng.Next();
@@ -194,13 +197,13 @@ uint8_t Tone(float e) {
     return uint8_t(Clamp01(c) * 255.0f + 0.5f);
 }
 
-void Finish(Job& job) {
-    int S = job.size;
-    auto idx = [S](int x, int y) { return size_t(y) * S + size_t(x); };
-    // a light blur within each chart takes the edge off the sampling noise
-    std::vector<Rgb> out = job.light;
-    for (int y = 0; y < S; ++y) {
-        for (int x = 0; x < S; ++x) {
+// A light blur within each chart takes the edge off the sampling noise.
+std::vector<Rgb> BlurWithinCharts(const Job& job, const std::vector<Rgb>& in) {
+    int W = job.width, H = job.height;
+    auto idx = [W](int x, int y) { return size_t(y) * W + size_t(x); };
+    std::vector<Rgb> out = in;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
             const Texel& t = job.texels[idx(x, y)];
             if (t.chart < 0) continue;
             Rgb sum{0, 0, 0};
@@ -208,31 +211,38 @@ void Finish(Job& job) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     int xx = x + dx, yy = y + dy;
-                    if (xx < 0 || yy < 0 || xx >= S || yy >= S) continue;
+                    if (xx < 0 || yy < 0 || xx >= W || yy >= H) continue;
                     const Texel& o = job.texels[idx(xx, yy)];
                     if (o.chart != t.chart || Dot(o.n, t.n) < 0.8f) continue;
                     float k = (dx == 0 && dy == 0) ? 2.0f : 1.0f;
-                    sum = sum + job.light[idx(xx, yy)] * k;
+                    sum = sum + in[idx(xx, yy)] * k;
                     w += k;
                 }
             out[idx(x, y)] = sum * (1.0f / w);
         }
     }
+    return out;
+}
+
+void Finish(Job& job) {
+    int W = job.width, H = job.height;
+    auto idx = [W](int x, int y) { return size_t(y) * W + size_t(x); };
+    std::vector<Rgb> out = BlurWithinCharts(job, BlurWithinCharts(job, job.light));
     // fill the padding from the nearest filled texels so filtering never reaches black
-    std::vector<char> filled(size_t(S) * S);
+    std::vector<char> filled(size_t(W) * H);
     for (size_t i = 0; i < filled.size(); ++i) filled[i] = job.texels[i].chart >= 0;
     for (int pass = 0; pass < 6; ++pass) {
         std::vector<char> next = filled;
         std::vector<Rgb> grown = out;
-        for (int y = 0; y < S; ++y)
-            for (int x = 0; x < S; ++x) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
                 if (filled[idx(x, y)]) continue;
                 Rgb sum{0, 0, 0};
                 int n = 0;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= S || yy >= S || !filled[idx(xx, yy)]) continue;
+                        if (xx < 0 || yy < 0 || xx >= W || yy >= H || !filled[idx(xx, yy)]) continue;
                         sum = sum + out[idx(xx, yy)];
                         ++n;
                     }
@@ -241,11 +251,11 @@ void Finish(Job& job) {
         filled.swap(next);
         out.swap(grown);
     }
-    Image im(S, S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
+    Image im(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
             const Rgb& c = out[idx(x, y)];
-            uint8_t* p = im.At(x, S - 1 - y);  // image rows top first; lightmap v = 0 at the bottom
+            uint8_t* p = im.At(x, H - 1 - y);  // image rows top first; lightmap v = 0 at the bottom
             p[0] = Tone(c.r), p[1] = Tone(c.g), p[2] = Tone(c.b), p[3] = 255;
         }
     job.object->lightmap = std::move(im);
@@ -261,7 +271,8 @@ void BakeLightmaps(RoomScene& s, const Tracer& tr, unsigned threads) {
         Job j;
         j.object = &o;
         j.objectIndex = int(i);
-        j.size = o.lightmap.width;
+        j.width = o.lightmap.width;
+        j.height = o.lightmap.height;
         j.twoSided = false;
         for (const Material& m : o.materials) j.twoSided |= m.twoSided;
         jobs.push_back(std::move(j));
@@ -277,7 +288,7 @@ void BakeLightmaps(RoomScene& s, const Tracer& tr, unsigned threads) {
     };
     std::vector<Row> rows;
     for (size_t j = 0; j < jobs.size(); ++j)
-        for (int y = 0; y < jobs[j].size; ++y) rows.push_back({int(j), y});
+        for (int y = 0; y < jobs[j].height; ++y) rows.push_back({int(j), y});
     std::atomic<size_t> next{0};
     auto worker = [&]() {
         for (;;) {
@@ -285,8 +296,8 @@ void BakeLightmaps(RoomScene& s, const Tracer& tr, unsigned threads) {
             if (r >= rows.size()) return;
             Job& j = jobs[size_t(rows[r].job)];
             int y = rows[r].y;
-            for (int x = 0; x < j.size; ++x) {
-                size_t k = size_t(y) * j.size + size_t(x);
+            for (int x = 0; x < j.width; ++x) {
+                size_t k = size_t(y) * j.width + size_t(x);
                 const Texel& t = j.texels[k];
                 if (t.chart < 0) continue;
                 Rng rng(Seed(j.objectIndex, x, y));

@@ -335,8 +335,9 @@ const Model* FindModel(const RoomScene& scene, const std::string& name);
 std::string ModelNameOf(const Instance& instance);  // "instance candle" → "candle"
 
 // ---------------------------------------------------------------------- ray tracing
-// Packs each object's charts into its lightmap (fills mesh.lm and the lightmap size).
-int PackLightmap(Mesh& mesh, float texelSize, int maxSize);
+// Packs a mesh's charts into a lightmap of power-of-two sides no larger than maxSize (the
+// density drops if they do not fit); fills mesh.lm and returns the width and height.
+std::array<int, 2> PackLightmap(Mesh& mesh, float texelSize, int maxSize);
 
 struct Tracer;
 std::shared_ptr<Tracer> BuildTracer(const RoomScene& scene, const TextureStore& store);

@@ -57,9 +57,9 @@ void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem
     size_t texels = 0;
     for (RoomObject& o : scene.objects) {
         if (!o.hasLightmap || o.backdrop) continue;
-        int size = PackLightmap(o.mesh, o.texelSize * 0.8f, 512);
-        o.lightmap = Image(size, size);
-        texels += size_t(size) * size;
+        auto [w, h] = PackLightmap(o.mesh, o.texelSize * 0.8f, 512);
+        o.lightmap = Image(w, h);
+        texels += size_t(w) * h;
     }
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     auto tracer = BuildTracer(scene, store);

@@ -116,24 +116,27 @@ TEST(RoomBaker, ResultIsTheSameForAnyThreadCountAndCastsShadows) {
         s.bakeLights.push_back({{-30, 0, 15}, {1, 1, 1}, 1});
         s.moonDir = {0, 0, 1};
         for (RoomObject& o : s.objects) {
-            int size = PackLightmap(o.mesh, 2.0f, 64);
-            o.lightmap = Image(size, size);
+            auto [w, h] = PackLightmap(o.mesh, 2.0f, 64);
+            o.lightmap = Image(w, h);
         }
         TextureStore store;
         auto tracer = BuildTracer(s, store);
         BakeLightmaps(s, *tracer, threads);
-        return s.objects[0].lightmap;
+        return s.objects[0];
     };
-    Image one = bake(1), many = bake(5);
-    ASSERT_EQ(one.width, many.width);
-    EXPECT_EQ(one.rgba, many.rgba);
-    // texel of a floor point (x, y) through its lightmap coordinates
+    RoomObject one = bake(1), many = bake(5);
+    EXPECT_EQ(one.lightmap.rgba, many.lightmap.rgba);
+    // the texel of floor point (x, y), found through the floor's lightmap coordinates
+    float u0 = 1, u1 = 0, v0 = 1, v1 = 0;
+    for (const auto& lm : one.mesh.lm) u0 = std::min(u0, lm[0]), u1 = std::max(u1, lm[0]), v0 = std::min(v0, lm[1]), v1 = std::max(v1, lm[1]);
+    const Image& im = one.lightmap;
     auto at = [&](float x, float y) {
-        float s = (x + 50) / 100, t = (y + 50) / 100;
-        int px = int(s * float(one.width - 3)) + 1, py = int(t * float(one.height - 3)) + 1;
-        return int(one.At(px, one.height - 1 - py)[0]);
+        float u = u0 + (u1 - u0) * (x + 50) / 100, v = v0 + (v1 - v0) * (y + 50) / 100;
+        int px = int(u * float(im.width)), py = int(v * float(im.height));
+        return int(im.At(px, im.height - 1 - py)[0]);
     };
     EXPECT_GT(at(-20, 0), at(20, 0) + 40);  // lit beside the light, in shadow past the block
+    EXPECT_GT(at(-20, 0), at(-20, 40));     // and dimmer further away
 }
 
 }  // namespace
