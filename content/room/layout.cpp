@@ -332,7 +332,6 @@ void BuildFurniture(RoomScene& s) {
     {
         RoomObject& o = NewObject(s, "carpet", {Tex("tex_carpet.tga")}, 1.6f);
         AddBox(o.mesh, kWorld, {-118, -98, 0}, {38, 28, 0.6f}, 0, Rect(0, 0, 1, 1), 16);
-        // keep the border uv sane on the thin sides: they are tiny, the rect stretch is fine
     }
     {
         RoomObject& o = NewObject(s, "drawers", {Tex("tex_wood.tga"), Tex("tex_brass.tga"), Tex("tex_drawerfront.tga")}, 1.3f);

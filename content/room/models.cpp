@@ -380,8 +380,7 @@ void BuildFirewood(RoomScene& s) {
 }
 
 // ------------------------------------------------------------------------ stockings
-void AddStocking(Mesh& m, int cuffCell) {
-    (void)cuffCell;
+void AddStocking(Mesh& m) {
     Frame flat;
     flat.ay = {0, 0.55f, 0};  // flattened front to back
     AddCylinder(m, flat, 4, -24, -5, 12, 0, Rect(0.02f, 0.02f, 0.48f, 0.7f), false);
@@ -397,14 +396,14 @@ void BuildStockings(RoomScene& s) {
     {
         Model& m = NewModel(s, "sox");
         ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_knit.tga");
-        AddStocking(hull.mesh, 0);
+        AddStocking(hull.mesh);
         AddCollision(m);
     }
     {
         Model& m = NewModel(s, "sox_wteddy");
         m.meshes.reserve(4);
         ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_knit_green.tga");
-        AddStocking(hull.mesh, 0);
+        AddStocking(hull.mesh);
         ModelMesh& head = AddMesh(m, "teddyhead", "Hull", "tex_fur.tga");
         UvSpec fur = Rect(0.05f, 0.3f, 0.6f, 0.95f);
         AddSphere(head.mesh, Frame{}, {0, 0, 3.5f}, 3.2f, 12, 0, fur);

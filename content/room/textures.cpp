@@ -587,7 +587,6 @@ Image PaintPanorama(int width, int height, int seed) {
             float crest = 0.04f + 0.12f * float(2 - layer) +
                           0.16f * (Fbm(u * (3 + 2 * layer), 0.3f * layer, 4, seed + 10 + layer) - 0.35f);
             Rgb snow = MixRgb(Hex(0x7080b0), Hex(0x3a4670), float(2 - layer) * 0.4f);
-            float treeLine = crest + 0.03f * Smooth(0.55f, 0.8f, Fbm(u * 90, 3.0f + layer, 2, seed + 20 + layer));
             bool tree = false;
             float tu = u * (40 + 50 * float(2 - layer));
             float f = Fract(tu), id = std::floor(tu);
@@ -598,7 +597,7 @@ Image PaintPanorama(int width, int height, int seed) {
             }
             if (h < crest) {
                 c = snow * (0.85f + 0.2f * Fbm(u * 40, h * 40, 3, seed + 40 + layer)) * (0.75f + 0.25f * h / std::max(crest, 0.01f));
-            } else if (tree || h < treeLine * 0.0f) {
+            } else if (tree) {
                 c = MixRgb(Hex(0x0e1420), snow, 0.15f * float(2 - layer));
             }
         }
