@@ -146,31 +146,36 @@ void BuildFire(RoomScene& s) {
         float height, width;
         int sheets;
     };
-    for (const Fan& fan : {Fan{2, 36, 20, 5}, Fan{0, 28, 15, 4}, Fan{1, 30, 15, 4}}) {
+    for (const Fan& fan : {Fan{2, 34, 26, 5}, Fan{0, 26, 20, 4}, Fan{1, 28, 20, 4}}) {
         V3 c = offsets[fan.bone];
         for (int k = 0; k < fan.sheets; ++k) {
             float ang = kPi * k / fan.sheets + 0.3f * fan.bone;
             V3 d{std::cos(ang), std::sin(ang), 0};
-            float wb = fan.width / 2, wt = fan.width * 0.12f;
-            V3 p[4] = {c - d * wb, c + d * wb, c + d * wt + V3{0, 0, fan.height}, c - d * wt + V3{0, 0, fan.height}};
+            // a flame's outline: full at the base, a little fuller above it, then drawn
+            // up into a tongue
+            const float rows[][2] = {{0.0f, 0.5f}, {0.3f, 0.56f}, {0.62f, 0.34f}, {1.0f, 0.04f}};
+            const int nRows = 4;
             int base = int(a.positions.size()), ubase = int(a.uvs.size());
-            for (V3 q : p) {
-                a.positions.push_back(q);
-                a.weights.push_back({1, 0, 0});
-                a.boneIndex.push_back({float(fan.bone), 0, 0});
+            float u0 = 0.5f * float(k % 2), u1 = u0 + 0.5f;  // two flame shapes side by side
+            float vOffset = 0.23f * float(k);
+            for (const auto& r : rows) {
+                for (float side : {-1.0f, 1.0f}) {
+                    a.positions.push_back(c + d * (side * r[1] * fan.width) + V3{0, 0, r[0] * fan.height});
+                    a.weights.push_back({1, 0, 0});
+                    a.boneIndex.push_back({float(fan.bone), 0, 0});
+                    float half = 0.5f * (u1 - u0) * r[1] / 0.56f;
+                    a.uvs.push_back({0.5f * (u0 + u1) + side * half, vOffset + r[0]});
+                }
             }
-            float u0 = 0.5f * (k % 2), u1 = u0 + 0.5f;  // two flame shapes side by side
-            float v1 = 1.0f + 0.23f * k;
-            a.uvs.push_back({u0, 0.0f + 0.23f * k});
-            a.uvs.push_back({u1, 0.0f + 0.23f * k});
-            a.uvs.push_back({u1, v1});
-            a.uvs.push_back({u0, v1});
             V3 n = Normalize(Cross(d, V3{0, 0, 1}));
-            a.faces.push_back({base, base + 1, base + 2});
-            a.uvFaces.push_back({ubase, ubase + 1, ubase + 2});
-            a.faces.push_back({base, base + 2, base + 3});
-            a.uvFaces.push_back({ubase, ubase + 2, ubase + 3});
-            for (int i = 0; i < 6; ++i) a.cornerNormals.push_back(n);
+            for (int row = 0; row + 1 < nRows; ++row) {
+                int b0 = base + 2 * row, t0 = ubase + 2 * row;
+                a.faces.push_back({b0, b0 + 1, b0 + 3});
+                a.uvFaces.push_back({t0, t0 + 1, t0 + 3});
+                a.faces.push_back({b0, b0 + 3, b0 + 2});
+                a.uvFaces.push_back({t0, t0 + 3, t0 + 2});
+                for (int i = 0; i < 6; ++i) a.cornerNormals.push_back(n);
+            }
         }
     }
     // The clip: the root sways a little, the children turn once about their upright axis

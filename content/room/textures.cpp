@@ -496,16 +496,17 @@ void PaintModelTextures(TextureStore& t) {
         return Texel{MixRgb(c, Hex(0x9a2a30), 0.35f * motif)};
     }), 24);
     t.Put("Textures/add_flame.tga", Make(128, 256, [](float u, float v) {
-        // two flame shapes side by side; tongues rise through v and repeat every unit
+        // two flame shapes side by side; licks of flame rise through v and repeat every unit
         float lu = Fract(u * 2);
         float x = (lu - 0.5f) * 2;
-        float tongues = TileFbm(lu * 4, v * 4, 4, 4, 81);
-        float body = Clamp01(1 - std::fabs(x) * (1.3f + 0.9f * tongues));
-        float streaks = TileFbm(lu * 8, v * 2, 2, 3, 82);
-        float heat = Clamp01(body * (0.55f + 0.8f * streaks) - 0.15f);
-        Rgb c = MixRgb(Hex(0xb02808), Hex(0xffb030), Smooth(0.1f, 0.6f, heat));
-        c = MixRgb(c, Hex(0xfff0a0), Smooth(0.6f, 0.95f, heat));
-        return Texel{c, heat};
+        float warp = TileFbm(lu * 3, v * 3, 3, 3, 81) - 0.5f;
+        float licks = 0.5f + 0.5f * std::sin((x * 2.6f + warp * 2.2f) * kPi);
+        float flicker = TileFbm(lu * 6, v * 5, 5, 4, 82);
+        float body = Clamp01(1 - std::fabs(x) * 1.15f);
+        float heat = Clamp01(body * (0.25f + 1.1f * licks * flicker) - 0.12f);
+        Rgb c = MixRgb(Hex(0xa02206), Hex(0xff9a28), Smooth(0.05f, 0.5f, heat));
+        c = MixRgb(c, Hex(0xffe890), Smooth(0.55f, 0.95f, heat));
+        return Texel{c, Clamp01(heat * 1.2f)};
     }), 32);
 }
 
