@@ -7,6 +7,7 @@ namespace content {
 void WriteAllAssets(const std::filesystem::path& outDir) {
     WriteArchiveFolders(outDir);
     WriteDefaultTexture(outDir / "main");
+    WriteRoomAssets(outDir / "main", outDir / "preview");
     WriteMusic(outDir / "main");
     WriteOverlayTextures(outDir / "overlay");
     WriteLoadingPictures(outDir / "resources");

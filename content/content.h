@@ -14,6 +14,10 @@ void WriteArchiveFolders(const std::filesystem::path& outDir);
 // Textures/tex_default.tga: the placeholder shown where a texture is missing.
 void WriteDefaultTexture(const std::filesystem::path& mainDir);
 
+// The Christmas room: scene, models, fire, particles, textures and baked lightmaps into
+// mainDir, and renders of the camera paths' first views into previewDir.
+void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem::path& previewDir);
+
 // Textures/ of the overlay archive: countdown titles, unit words, greetings, clock symbols.
 void WriteOverlayTextures(const std::filesystem::path& overlayDir);
 

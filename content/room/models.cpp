@@ -1,0 +1,568 @@
+// The static models placed in the room: the fir tree, garland, clock, candles, railroad,
+// firewood, stockings, teddy bears, presents, floor lamp and curtains.
+#include <algorithm>
+
+#include "content/room/room.h"
+
+namespace content::room {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+const Frame kId{};
+
+ModelMesh& AddMesh(Model& m, const std::string& name, const std::string& parent, const std::string& texture) {
+    m.meshes.emplace_back();
+    ModelMesh& mm = m.meshes.back();
+    mm.name = name;
+    mm.parent = parent;
+    mm.texture = texture;
+    return mm;
+}
+
+// The collision shape: the bounds of everything drawn, as a box; it hangs from nothing.
+void AddCollision(Model& m) {
+    Bounds b;
+    for (const ModelMesh& mm : m.meshes)
+        for (const Corner& c : mm.mesh.corners) b.Add(c.p);
+    ModelMesh& c = AddMesh(m, "CollMesh", "Scene Root", "tex_toys.tga");
+    AddBox(c.mesh, kId, b.lo, b.hi, 0, Cell(kBlack));
+}
+
+Model& NewModel(RoomScene& s, const std::string& name) {
+    s.models.emplace_back();
+    s.models.back().name = name;
+    return s.models.back();
+}
+
+// ---------------------------------------------------------------------------- fir
+float FirRadius(float z) { return 2.0f + 36.0f * std::pow(std::max(0.0f, (113.0f - z) / 99.0f), 0.95f); }
+
+void BuildFir(RoomScene& s) {
+    Model& m = NewModel(s, "fir");
+    m.meshes.reserve(8);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_toys.tga");
+    AddLathe(hull.mesh, kId, {{3.2f, 0}, {2.6f, 40}, {1.2f, 110}}, 10, 0, Cell(kBrown), false, false);
+    // a red stand with a gold rim
+    AddLathe(hull.mesh, kId, {{13, 0}, {14, 2}, {11, 9}, {10.5f, 10}, {0, 10.5f}}, 20, 0, Cell(kRed));
+    AddLathe(hull.mesh, kId, {{14.2f, 1.5f}, {14.2f, 3}}, 20, 0, Cell(kGold));
+
+    ModelMesh& inner = AddMesh(m, "needles", "Hull", "tex_firinner.tga");
+    for (int t = 0; t < 7; ++t) {
+        float z0 = 13 + t * 13.5f, z1 = z0 + 24;
+        AddLathe(inner.mesh, kId, {{FirRadius(z0) * 0.8f, z0}, {FirRadius(z0) * 0.55f, z0 + 4}, {FirRadius(z1) * 0.25f, z1}}, 18, 0,
+                 Tile(12), false, false);
+    }
+
+    ModelMesh& branches = AddMesh(m, "branches", "Hull", "tex_firbranch.tga");
+    int seed = 101;
+    for (int k = 0; k < 34; ++k) {
+        float z = 14 + k * 2.9f;
+        float r = FirRadius(z);
+        int n = std::max(6, int(2 * kPi * r / 4.2f));
+        for (int i = 0; i < n; ++i) {
+            float a = 2 * kPi * (i + Hash(k, i, seed)) / n + k * 2.4f;
+            float len = r * (0.85f + 0.25f * Hash(k, i, seed + 1));
+            V3 dir{std::cos(a), std::sin(a), 0};
+            V3 side{-std::sin(a), std::cos(a), 0};
+            float droop = -0.12f - 0.12f * Hash(k, i, seed + 2);
+            V3 start = V3{0, 0, z} + dir * (1.5f);
+            V3 along = (dir + V3{0, 0, droop + 0.2f}) * len;
+            float w = std::min(14.0f, 4.5f + len * 0.42f);
+            float tilt = (Hash(k, i, seed + 3) - 0.5f) * 0.9f;
+            V3 across = Normalize(side * std::cos(tilt) + V3{0, 0, 1} * std::sin(tilt)) * w;
+            AddQuad(branches.mesh, kId, start - across * 0.5f, along, across, 0, Rect(0, 0, 1, 1));
+            // a crossing card gives the branch volume from the side
+            V3 up = Normalize(Cross(along, across)) * (w * 0.6f);
+            AddQuad(branches.mesh, kId, start - up * 0.5f, along * 0.92f, up, 0, Rect(0, 0, 1, 1));
+        }
+    }
+
+    ModelMesh& baubles = AddMesh(m, "baubles", "Hull", "tex_toys.tga");
+    baubles.env = "tex_env.tga";
+    const int colours[] = {kRed, kGold, kBlue, kSilver, kPurple, kGold, kRed, kSilver};
+    for (int i = 0; i < 46; ++i) {
+        float z = 22 + 82 * Hash(i, 1, 7);
+        float a = i * 2.39996f + Hash(i, 2, 7);
+        float r = FirRadius(z) * 0.93f;
+        float size = 2.3f + 1.1f * Hash(i, 3, 7) * (1.0f - z / 160.0f);
+        V3 c{r * std::cos(a), r * std::sin(a), z - size};
+        AddSphere(baubles.mesh, kId, c, size, 12, 0, Cell(colours[i % 8]));
+        Frame cap = At(c + V3{0, 0, size * 0.9f});
+        AddCylinder(baubles.mesh, cap, 0.55f, 0, 0.9f, 6, 0, Cell(kGold));
+    }
+    // tinsel spiralling round the tree
+    std::vector<V3> tinsel;
+    for (int i = 0; i <= 260; ++i) {
+        float f = float(i) / 260;
+        float z = 20 + 86 * f, a = f * 2 * kPi * 4.5f;
+        float r = FirRadius(z) * 0.97f + 0.6f;
+        tinsel.push_back({r * std::cos(a), r * std::sin(a), z + 2 * std::sin(a * 3)});
+    }
+    AddTube(baubles.mesh, kId, tinsel, 0.55f, 5, 0, Cell(kGold));
+
+    ModelMesh& lights = AddMesh(m, "lights", "Hull", "tex_toys.tga");
+    lights.illum = "tex_toys_i.tga";
+    const char* glows[] = {"emit grefirglow", "emit redfirglow", "emit yelfirglow"};
+    const int bulbCells[] = {kGlowGreen, kGlowRed, kGlowYellow};
+    for (int i = 0; i < 72; ++i) {
+        float f = (i + 0.5f) / 72;
+        float z = 18 + 90 * f, a = f * 2 * kPi * 6.0f + 1.3f;
+        float r = FirRadius(z) * 1.0f + 0.3f;
+        V3 p{r * std::cos(a), r * std::sin(a), z};
+        AddSphere(lights.mesh, kId, p, 0.9f, 6, 0, Cell(bulbCells[i % 3]));
+        m.attachments.push_back({p, glows[i % 3], "lights", {}});
+    }
+    // the star: two crossed five-pointed stars
+    for (int plane = 0; plane < 2; ++plane) {
+        V3 ax = plane ? V3{0, 1, 0} : V3{1, 0, 0};
+        V3 c{0, 0, 118};
+        V3 nrm = Cross(ax, V3{0, 0, 1});
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < 10; ++i) {
+                float a0 = kPi / 2 + kPi * i / 5, a1 = kPi / 2 + kPi * (i + 1) / 5;
+                float r0 = i % 2 ? 2.6f : 6.5f, r1 = i % 2 ? 6.5f : 2.6f;
+                V3 p0 = c + ax * (r0 * std::cos(a0)) + V3{0, 0, r0 * std::sin(a0)};
+                V3 p1 = c + ax * (r1 * std::cos(a1)) + V3{0, 0, r1 * std::sin(a1)};
+                V3 off = nrm * (side ? 0.7f : -0.7f);
+                Corner cc, c0, c1;
+                cc.p = c + off * 1.6f, c0.p = p0, c1.p = p1;
+                for (Corner* q : {&cc, &c0, &c1}) {
+                    q->n = Normalize(off);
+                    q->u = (kGlowStar % 8 + 0.5f) / 8, q->v = (kGlowStar / 8 + 0.5f) / 8;
+                }
+                lights.mesh.corners.push_back(cc);
+                lights.mesh.corners.push_back(side ? c0 : c1);
+                lights.mesh.corners.push_back(side ? c1 : c0);
+                lights.mesh.material.push_back(0);
+                lights.mesh.chart.push_back(0);
+            }
+        }
+    }
+    if (lights.mesh.charts.empty()) lights.mesh.charts.push_back({1, 1});
+    AddCollision(m);
+}
+
+// -------------------------------------------------------------------------- garland
+void BuildGarland(RoomScene& s) {
+    Model& m = NewModel(s, "illumination");
+    m.meshes.reserve(4);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_firbranch.tga");
+    // swags between five hooks along the mantel edge
+    std::vector<V3> path;
+    const float hooks[] = {-68, -34, 0, 34, 68};
+    for (int h = 0; h < 4; ++h) {
+        for (int i = 0; i < 24; ++i) {
+            float f = float(i) / 24;
+            float x = hooks[h] + (hooks[h + 1] - hooks[h]) * f;
+            path.push_back({x, 0, -9.0f * std::sin(kPi * f)});
+        }
+    }
+    path.push_back({68, 0, 0});
+    // greenery: short branch cards bristling round the rope in every direction
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        V3 along = Normalize(path[i + 1] - path[i]);
+        for (int k = 0; k < 5; ++k) {
+            float a = 1.3f * float(i * 5 + size_t(k)) + Hash(int(i), k, 3);
+            V3 side = Normalize(V3{0, std::cos(a), std::sin(a)} - along * Dot(V3{0, std::cos(a), std::sin(a)}, along));
+            V3 dir = Normalize(side + along * (Hash(int(i), k, 4) - 0.5f));
+            V3 across = Normalize(Cross(dir, along)) * 4.6f;
+            float len = 5.0f + 2.5f * Hash(int(i), k, 5);
+            AddQuad(hull.mesh, kId, path[i] - dir * 0.8f - across * 0.5f, dir * len, across, 0, Rect(0, 0, 1, 1));
+        }
+    }
+    ModelMesh& bulbs = AddMesh(m, "bulbs", "Hull", "tex_toys.tga");
+    bulbs.illum = "tex_toys_i.tga";
+    AddTube(bulbs.mesh, kId, path, 0.35f, 4, 0, Cell(kRopeGreen));
+    const char* glows[] = {"emit yelfirglow", "emit redfirglow", "emit grefirglow", "emit yelfirglow"};
+    const int cells[] = {kGlowWarm, kGlowRed, kGlowGreen, kGlowYellow};
+    for (int i = 0; i < 49; ++i) {
+        float f = (i + 0.5f) / 49 * float(path.size() - 1);
+        size_t k = size_t(f);
+        V3 p = Lerp(path[k], path[std::min(k + 1, path.size() - 1)], f - float(k)) + V3{0, -2.6f, 0.2f};
+        AddSphere(bulbs.mesh, kId, p, 0.8f, 6, 0, Cell(cells[i % 4]));
+        m.attachments.push_back({p, glows[i % 4], "Hull", {}});
+    }
+    AddCollision(m);
+}
+
+// ---------------------------------------------------------------------------- clock
+void BuildClock(RoomScene& s) {
+    Model& m = NewModel(s, "Clock");
+    m.meshes.reserve(6);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_clock.tga");
+    UvSpec wood = Rect(0.55f, 0.1f, 0.95f, 0.9f);
+    AddBox(hull.mesh, kId, {-10, -5, 0}, {10, 5, 2}, 0, wood);         // plinth
+    AddBox(hull.mesh, kId, {-9, -4, 2}, {9, 4, 22}, 0, wood, 8);        // case, front face separate
+    AddQuad(hull.mesh, kId, {9, 4, 2}, {-18, 0, 0}, {0, 0, 20}, 0, wood);
+    Frame arch = Compose(At({0, 4, 22}), RotX(kPi / 2));                // top arch, axis along −y
+    AddLathe(hull.mesh, arch, {{9, -0.05f}, {9, 8.05f}}, 24, 0, wood, true, true, false);
+    for (float x : {-8.0f, 8.0f}) AddSphere(hull.mesh, kId, {x, 0, 0}, 1.5f, 8, 0, Rect(0.56f, 0.9f, 0.6f, 0.95f));
+    AddSphere(hull.mesh, kId, {0, 0, 31}, 1.6f, 8, 0, Rect(0.56f, 0.92f, 0.6f, 0.97f));  // finial
+    // the dial: a disc in front of the case
+    Frame dial = Compose(At({0, 4.3f, 14}), RotX(-kPi / 2));            // axis along +y
+    AddLathe(hull.mesh, dial, {{7.5f, 0}, {7.5f, 0.6f}, {0, 0.61f}}, 40, 0,
+             Rect(0.02f, 0.04f, 0.48f, 0.96f), false, false, false);
+    // the dial's uv: map by position rather than the lathe's unwrapping
+    size_t first = hull.mesh.corners.size() - 40 * 3;
+    for (size_t i = first; i < hull.mesh.corners.size(); ++i) {
+        Corner& c = hull.mesh.corners[i];
+        float dx = c.p.x / 7.5f, dz = (c.p.z - 14) / 7.5f;
+        c.u = 0.25f + 0.23f * dx;
+        c.v = 0.5f + 0.46f * dz;
+    }
+    V3 centre{0, 4.9f, 14};
+    struct Hand {
+        const char* name;
+        float length, width, y;
+        int cell;
+    };
+    for (const Hand& h : {Hand{"Arrow01", 6.3f, 0.55f, 0.35f, 0}, Hand{"Arrow02", 4.2f, 0.85f, 0.2f, 0},
+                          Hand{"Arrow03", 6.6f, 0.2f, 0.5f, 1}}) {
+        ModelMesh& hand = AddMesh(m, h.name, "Hull", "tex_clock.tga");
+        hand.pivot = centre;
+        UvSpec uv = h.cell ? Rect(0.6f, 0.92f, 0.62f, 0.94f) : Rect(0.66f, 0.92f, 0.68f, 0.94f);
+        AddBox(hand.mesh, kId, {-h.width / 2, centre.y + h.y, centre.z - 1.2f}, {h.width / 2, centre.y + h.y + 0.15f, centre.z + h.length},
+               0, uv);
+    }
+    AddCollision(m);
+}
+
+// --------------------------------------------------------------------------- candles
+void BuildCandle(RoomScene& s, const std::string& name, bool tall) {
+    Model& m = NewModel(s, name);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_toys.tga");
+    hull.illum = "tex_toys_i.tga";
+    float base = 0;
+    if (tall) {
+        AddLathe(hull.mesh, kId, {{5, 0}, {5, 1}, {1.6f, 3}, {1.2f, 12}, {2.0f, 14}, {1.1f, 16}, {3.0f, 17.5f}, {2.6f, 18}}, 16, 0,
+                 Cell(kBrass), true, false);
+        base = 18;
+    } else {
+        AddLathe(hull.mesh, kId, {{5.5f, 0}, {6, 0.8f}, {5.2f, 1.2f}, {0, 1.3f}}, 18, 0, Cell(kBrass), true, false);
+        base = 1.2f;
+    }
+    float h = tall ? 22 : 10, r = tall ? 1.4f : 2.6f;
+    AddLathe(hull.mesh, kId, {{r, base}, {r, base + h}, {r * 0.8f, base + h + 0.4f}, {0, base + h + 0.5f}}, 16, 0,
+             Cell(tall ? kWaxWhite : kWaxRed), false, false);
+    AddCylinder(hull.mesh, kId, 0.15f, base + h, base + h + 1.2f, 4, 0, Cell(kBlack));
+    // the flame: a small teardrop that glows
+    float fz = base + h + 1.0f;
+    AddLathe(hull.mesh, kId, {{0, fz}, {0.55f, fz + 0.7f}, {0.45f, fz + 1.6f}, {0, fz + 3.2f}}, 8, 0, Cell(kGlowFlame));
+    m.attachments.push_back({{0, 0, fz + 1.6f}, "emit candle", "Hull", {}});
+    AddCollision(m);
+}
+
+// -------------------------------------------------------------------------- railroad
+constexpr float kTrackRadius = 52;
+
+// A car standing on the track at angle a: x forward (counter-clockwise), y towards the centre.
+Frame CarFrame(float a) {
+    Frame f;
+    f.o = {kTrackRadius * std::cos(a), kTrackRadius * std::sin(a), 2.5f};
+    f.ax = {-std::sin(a), std::cos(a), 0};
+    f.ay = {-std::cos(a), -std::sin(a), 0};
+    f.az = {0, 0, 1};
+    return f;
+}
+
+void AddWheels(Mesh& m, const Frame& f, std::initializer_list<float> xs, float r) {
+    for (float x : xs)
+        for (float y : {-3.4f, 3.4f}) {
+            Frame wf = Compose(f, Compose(At({x, y, r}), RotX(kPi / 2)));
+            AddCylinder(m, wf, r, -0.6f, 0.6f, 10, 0, Cell(kBlack));
+        }
+}
+
+void BuildRailroad(RoomScene& s) {
+    Model& m = NewModel(s, "railroad");
+    m.meshes.reserve(8);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_toys.tga");
+    for (float r : {kTrackRadius - 3, kTrackRadius + 3}) {
+        std::vector<V3> ring;
+        for (int i = 0; i <= 96; ++i) ring.push_back({r * std::cos(2 * kPi * i / 96), r * std::sin(2 * kPi * i / 96), 2.0f});
+        AddTube(hull.mesh, kId, ring, 0.45f, 5, 0, Cell(kSteel));
+    }
+    for (int i = 0; i < 60; ++i) {
+        Frame sf = AtRotZ({0, 0, 0}, 2 * kPi * i / 60);
+        AddBox(hull.mesh, sf, {kTrackRadius - 5.5f, -1.1f, 0}, {kTrackRadius + 5.5f, 1.1f, 1.4f}, 0, Cell(kDarkWood), 16);
+    }
+    const V3 pivot{0, 0, 6.4f};
+    const float aLoco = kPi / 2, aWagon1 = aLoco - 0.3f, aWagon2 = aLoco - 0.6f;
+
+    ModelMesh& w2 = AddMesh(m, "wagon02", "Hull", "tex_toys.tga");
+    w2.pivot = pivot;
+    Frame f2 = CarFrame(aWagon2);
+    AddBox(w2.mesh, f2, {-6, -4, 3}, {6, 4, 4}, 0, Cell(kBlack));
+    AddBox(w2.mesh, f2, {-6, -4, 4}, {6, 4, 9}, 0, Cell(kBlue), 32);
+    AddBox(w2.mesh, f2, {-6.6f, -4.6f, 8.6f}, {6.6f, 4.6f, 9.4f}, 0, Cell(kGold), 16 | 32);
+    AddWheels(w2.mesh, f2, {-3.5f, 3.5f}, 1.8f);
+    ModelMesh& lol = AddMesh(m, "lollipopsinwagon", "wagon02", "tex_toys.tga");
+    lol.pivot = pivot;
+    for (int i = 0; i < 4; ++i) {
+        float x = -3.6f + 2.4f * i, y = (i % 2 ? 1.5f : -1.5f);
+        AddCylinder(lol.mesh, Compose(f2, At({x, y, 4})), 0.3f, 0, 9 + i % 2 * 1.5f, 5, 0, Cell(kWhite));
+        Frame disc = Compose(f2, Compose(At({x, y, 13 + i % 2 * 1.5f}), RotX(kPi / 2)));
+        AddCylinder(lol.mesh, disc, 2.4f, -0.5f, 0.5f, 14, 0, Cell(i % 2 ? kCandy : kPink));
+    }
+
+    ModelMesh& w1 = AddMesh(m, "wagon01", "Hull", "tex_toys.tga");
+    w1.pivot = pivot;
+    Frame f1 = CarFrame(aWagon1);
+    AddBox(w1.mesh, f1, {-6, -4, 3}, {6, 4, 4}, 0, Cell(kBlack));
+    AddBox(w1.mesh, f1, {-6, -4, 4}, {6, 4, 8.5f}, 0, Cell(kGreen), 32);
+    AddBox(w1.mesh, f1, {-6.6f, -4.6f, 8.1f}, {6.6f, 4.6f, 8.9f}, 0, Cell(kGold), 16 | 32);
+    AddWheels(w1.mesh, f1, {-3.5f, 3.5f}, 1.8f);
+    ModelMesh& ted = AddMesh(m, "teddy", "wagon01", "tex_toys.tga");
+    ted.pivot = pivot;
+    AddSphere(ted.mesh, f1, {0, 0, 8}, 3.2f, 10, 0, Cell(kBrown));
+    AddSphere(ted.mesh, f1, {0, 0, 12.6f}, 2.4f, 10, 0, Cell(kBrown));
+    for (float y : {-1.8f, 1.8f}) AddSphere(ted.mesh, f1, {0, y, 14.6f}, 0.9f, 6, 0, Cell(kBrown));
+    AddSphere(ted.mesh, f1, {1.9f, 0, 12.2f}, 1.0f, 6, 0, Cell(kCream));
+    for (float y : {-0.8f, 0.8f}) AddSphere(ted.mesh, f1, {2.0f, y, 13.4f}, 0.35f, 4, 0, Cell(kBlack));
+
+    ModelMesh& loco = AddMesh(m, "loco", "Hull", "tex_toys.tga");
+    loco.pivot = pivot;
+    Frame fl = CarFrame(aLoco);
+    AddBox(loco.mesh, fl, {-8, -4, 3}, {7, 4, 4.2f}, 0, Cell(kBlack));
+    Frame boiler = Compose(fl, Compose(At({-3, 0, 8}), RotY(kPi / 2)));
+    AddCylinder(loco.mesh, boiler, 3.4f, 0, 9.5f, 16, 0, Cell(kRed));
+    AddCylinder(loco.mesh, Compose(fl, Compose(At({6.5f, 0, 8}), RotY(kPi / 2))), 3.5f, 0, 0.5f, 16, 0, Cell(kGold));
+    AddBox(loco.mesh, fl, {-9, -4, 4.2f}, {-3, 4, 14}, 0, Cell(kDarkRed));
+    AddBox(loco.mesh, fl, {-9.8f, -4.8f, 14}, {-2.2f, 4.8f, 15}, 0, Cell(kBlack));
+    AddBox(loco.mesh, fl, {-8, -4.05f, 9}, {-4, 4.05f, 12}, 0, Cell(kGlowWarm));  // lit cab windows
+    Frame chimney = Compose(fl, At({4, 0, 10.5f}));
+    AddLathe(loco.mesh, chimney, {{1.2f, 0}, {1.0f, 3}, {1.8f, 4.2f}, {1.8f, 4.6f}, {0.9f, 4.6f}}, 12, 0, Cell(kBlack));
+    AddSphere(loco.mesh, fl, {0.5f, 0, 11.2f}, 1.5f, 8, 0, Cell(kGold));  // steam dome
+    AddSphere(loco.mesh, fl, {7.2f, 0, 8}, 0.9f, 8, 0, Cell(kGlowYellow)); // lamp
+    AddWheels(loco.mesh, fl, {-5.5f, -1, 3.5f}, 2.1f);
+    V3 chimneyTop = chimney.Point({0, 0, 4.6f});
+    m.attachments.push_back({chimneyTop, "emit locosteam", "wagon01", {}});
+    AddCollision(m);
+}
+
+// -------------------------------------------------------------------------- firewood
+void BuildFirewood(RoomScene& s) {
+    Model& m = NewModel(s, "firewood");
+    m.meshes.reserve(5);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_logs.tga");
+    struct Log {
+        V3 c;
+        float yaw, pitch, r, len;
+    };
+    const Log logs[] = {{{0, 2, 4.5f}, 0.15f, 0, 3.4f, 36}, {{-2, -5, 5}, -0.2f, 0.05f, 3.0f, 34},
+                        {{3, -1, 10}, 0.9f, 0.25f, 2.8f, 30}, {{-4, 0, 10}, -0.8f, -0.22f, 2.6f, 28}};
+    for (const Log& l : logs) {
+        Frame f = Compose(AtRotZ(l.c, l.yaw), RotY(kPi / 2 + l.pitch));
+        AddLathe(hull.mesh, f, {{l.r * 0.9f, -l.len / 2}, {l.r, -l.len / 2 + 1}, {l.r, l.len / 2 - 1}, {l.r * 0.9f, l.len / 2}}, 10, 0,
+                 Rect(0, 0, 0.5f, 1), false, false);
+        // end grain
+        Frame e0 = Compose(f, At({0, 0, -l.len / 2}));
+        AddCylinder(hull.mesh, e0, l.r * 0.9f, 0, 0.01f, 10, 0, Rect(0.55f, 0.05f, 0.95f, 0.95f), true);
+        Frame e1 = Compose(f, At({0, 0, l.len / 2}));
+        AddCylinder(hull.mesh, e1, l.r * 0.9f, -0.01f, 0, 10, 0, Rect(0.55f, 0.05f, 0.95f, 0.95f), true);
+    }
+    ModelMesh& core = AddMesh(m, "firewood_core", "Hull", "tex_embers.tga");
+    core.scrollV = 0.5f;
+    core.illum = "tex_embers_i.tga";
+    AddLathe(core.mesh, kId, {{19, 0.2f}, {15, 2.2f}, {8, 3.6f}, {0, 4.0f}}, 20, 0, Tile(12));
+    for (int i = 0; i < 14; ++i) {
+        float a = i * 2.4f, r = 4 + 9 * Hash(i, 0, 5);
+        AddSphere(core.mesh, kId, {r * std::cos(a) * 1.3f, r * std::sin(a) * 0.7f, 2.8f}, 1.4f + Hash(i, 1, 5), 6, 0, Tile(6));
+    }
+    ModelMesh& grate = AddMesh(m, "grate", "Hull", "tex_toys.tga");
+    for (float x : {-14.0f, 14.0f}) {
+        AddBox(grate.mesh, kId, {x - 0.8f, -9, 0}, {x + 0.8f, 9, 1.6f}, 0, Cell(kBlack));
+        AddLathe(grate.mesh, At({x, 9, 0}), {{0.9f, 0}, {0.8f, 10}, {1.6f, 11}, {0, 12.5f}}, 8, 0, Cell(kBrass));
+    }
+    for (float y : {-8.0f, -3.0f, 2.0f, 7.0f}) AddBox(grate.mesh, kId, {-14, y - 0.5f, 1.6f}, {14, y + 0.5f, 2.4f}, 0, Cell(kBlack));
+    AddCollision(m);
+}
+
+// ------------------------------------------------------------------------ stockings
+void AddStocking(Mesh& m) {
+    Frame flat;
+    flat.ay = {0, 0.55f, 0};  // flattened front to back
+    AddCylinder(m, flat, 4, -24, -5, 12, 0, Rect(0.02f, 0.02f, 0.48f, 0.7f), false);
+    AddCylinder(m, flat, 4.7f, -6, 1, 12, 0, Rect(0.52f, 0.75f, 0.98f, 0.98f), true);
+    Frame foot = Compose(Compose(flat, At({0, 0, -24})), RotY(kPi / 2));
+    AddCylinder(m, foot, 4, 0, 7, 12, 0, Rect(0.02f, 0.02f, 0.48f, 0.4f), false);
+    AddSphere(m, flat, {7, 0, -24}, 4, 12, 0, Rect(0.52f, 0.02f, 0.98f, 0.3f));
+    AddSphere(m, flat, {0, 0, -24}, 4, 12, 0, Rect(0.52f, 0.02f, 0.98f, 0.3f));
+    AddTube(m, Frame{}, {{-1, 0, 1}, {-0.5f, 0, 4}, {0.5f, 0, 4}, {1, 0, 1}}, 0.3f, 4, 0, Rect(0.52f, 0.8f, 0.6f, 0.9f));
+}
+
+void BuildStockings(RoomScene& s) {
+    {
+        Model& m = NewModel(s, "sox");
+        ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_knit.tga");
+        AddStocking(hull.mesh);
+        AddCollision(m);
+    }
+    {
+        Model& m = NewModel(s, "sox_wteddy");
+        m.meshes.reserve(4);
+        ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_knit_green.tga");
+        AddStocking(hull.mesh);
+        ModelMesh& head = AddMesh(m, "teddyhead", "Hull", "tex_fur.tga");
+        UvSpec fur = Rect(0.05f, 0.3f, 0.6f, 0.95f);
+        AddSphere(head.mesh, Frame{}, {0, 0, 3.5f}, 3.2f, 12, 0, fur);
+        for (float x : {-2.4f, 2.4f}) AddSphere(head.mesh, Frame{}, {x, 0, 6}, 1.1f, 8, 0, fur);
+        AddSphere(head.mesh, Frame{}, {0, 2.6f, 3}, 1.3f, 8, 0, Rect(0.7f, 0.7f, 0.95f, 0.95f));
+        for (float x : {-1.1f, 1.1f}) AddSphere(head.mesh, Frame{}, {x, 2.7f, 4.6f}, 0.45f, 6, 0, Rect(0.7f, 0.05f, 0.95f, 0.3f));
+        AddCollision(m);
+    }
+}
+
+// ---------------------------------------------------------------------------- teddy
+void BuildTeddy(RoomScene& s, const std::string& name, const std::string& texture) {
+    Model& m = NewModel(s, name);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", texture);
+    UvSpec fur = Rect(0.05f, 0.3f, 0.6f, 0.95f), light = Rect(0.7f, 0.7f, 0.95f, 0.95f), dark = Rect(0.7f, 0.05f, 0.95f, 0.3f);
+    Frame body;
+    body.ax = {1.0f, 0, 0}, body.ay = {0, 0.85f, 0};
+    AddSphere(hull.mesh, body, {0, 0, 8}, 7, 16, 0, fur);
+    AddSphere(hull.mesh, Frame{}, {0, 3.2f, 7.5f}, 4.2f, 12, 0, light);  // tummy
+    AddSphere(hull.mesh, Frame{}, {0, 0, 19}, 5.2f, 16, 0, fur);
+    for (float x : {-4.0f, 4.0f}) {
+        AddSphere(hull.mesh, Frame{}, {x, -0.5f, 23.2f}, 1.9f, 10, 0, fur);
+        AddSphere(hull.mesh, Frame{}, {x, 0.5f, 23.3f}, 1.1f, 8, 0, light);
+    }
+    AddSphere(hull.mesh, Frame{}, {0, 4.4f, 18}, 2.3f, 12, 0, light);  // muzzle
+    AddSphere(hull.mesh, Frame{}, {0, 6.4f, 18.6f}, 0.8f, 8, 0, dark);  // nose
+    for (float x : {-1.9f, 1.9f}) AddSphere(hull.mesh, Frame{}, {x, 4.4f, 20.6f}, 0.65f, 8, 0, dark);
+    for (float x : {-1.0f, 1.0f}) {
+        // arms reach forward and down, legs stick out in front
+        Frame arm = Compose(At({x * 6.2f, 0.5f, 12}), RotX(-0.9f));
+        AddLathe(hull.mesh, arm, {{0, -1.8f}, {2.0f, -1}, {2.2f, 6}, {0, 8}}, 10, 0, fur);
+        Frame leg = Compose(At({x * 3.6f, 1, 3.5f}), RotX(-kPi / 2 + 0.1f));
+        AddLathe(hull.mesh, leg, {{0, -2}, {2.8f, -1}, {2.8f, 7}, {0, 9}}, 10, 0, fur);
+        AddSphere(hull.mesh, Frame{}, {x * 3.6f, 10.2f, 3.6f}, 1.9f, 8, 0, light);
+    }
+    // a red bow at the neck
+    AddSphere(hull.mesh, Frame{}, {0, 3.6f, 14.5f}, 1.5f, 8, 0, dark);
+    AddCollision(m);
+}
+
+// -------------------------------------------------------------------------- presents
+void AddPresent(Model& m, V3 c, V3 size, float yaw, int paper, int ribbon) {
+    Frame f = AtRotZ(c, yaw);
+    const UvSpec papers[] = {Rect(0, 0, 0.5f, 0.5f), Rect(0.5f, 0, 1, 0.5f), Rect(0, 0.5f, 0.5f, 1), Rect(0.5f, 0.5f, 1, 1)};
+    AddBox(m.meshes[0].mesh, f, {-size.x / 2, -size.y / 2, 0}, {size.x / 2, size.y / 2, size.z}, 0, papers[paper], 16);
+    Mesh& r = m.meshes[1].mesh;
+    float w = 0.9f;
+    AddBox(r, f, {-size.x / 2 - 0.1f, -w, -0.01f}, {size.x / 2 + 0.1f, w, size.z + 0.1f}, 0, Cell(ribbon), 16);
+    AddBox(r, f, {-w, -size.y / 2 - 0.1f, -0.01f}, {w, size.y / 2 + 0.1f, size.z + 0.1f}, 0, Cell(ribbon), 16);
+    for (float a : {0.6f, 2.2f, 3.8f, 5.2f}) {
+        Frame loop = Compose(f, Compose(AtRotZ({0, 0, size.z + 1.2f}, a), RotY(0.6f)));
+        Frame sq = loop;
+        sq.ay = sq.ay * 0.4f;
+        AddSphere(r, sq, {1.6f, 0, 0}, 1.7f, 8, 0, Cell(ribbon));
+    }
+}
+
+void BuildPresents(RoomScene& s) {
+    {
+        Model& m = NewModel(s, "presents");
+        m.meshes.reserve(4);
+        AddMesh(m, "Hull", "Scene Root", "tex_wrap.tga");
+        AddMesh(m, "ribbons", "Hull", "tex_toys.tga");
+        AddPresent(m, {0, 0, 0}, {18, 14, 12}, 0.3f, 0, kGold);
+        AddPresent(m, {-14, 8, 0}, {10, 10, 16}, -0.4f, 1, kRed);
+        AddPresent(m, {2, 1, 12}, {9, 8, 6}, 0.9f, 2, kSilver);
+        AddCollision(m);
+    }
+    {
+        Model& m = NewModel(s, "presents02");
+        m.meshes.reserve(4);
+        AddMesh(m, "Hull", "Scene Root", "tex_wrap.tga");
+        AddMesh(m, "ribbons", "Hull", "tex_toys.tga");
+        AddPresent(m, {0, 0, 0}, {22, 16, 9}, -0.2f, 3, kRed);
+        AddPresent(m, {16, -6, 0}, {8, 8, 8}, 0.5f, 2, kGold);
+        AddPresent(m, {-2, 2, 9}, {12, 10, 10}, 0.2f, 0, kGreen);
+        AddCollision(m);
+    }
+}
+
+// ------------------------------------------------------------------- lamp, curtains
+void BuildFloorLamp(RoomScene& s) {
+    Model& m = NewModel(s, "floorlamp");
+    m.meshes.reserve(4);
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_toys.tga");
+    AddLathe(hull.mesh, kId, {{13, 0}, {13, 1.5f}, {5, 3.5f}, {1.2f, 6}, {1.0f, 100}, {1.6f, 104}, {0.8f, 108}}, 18, 0, Cell(kBrass), true,
+             false);
+    ModelMesh& shade = AddMesh(m, "shade", "Hull", "tex_toys.tga");
+    shade.illum = "tex_toys_i.tga";
+    AddLathe(shade.mesh, kId, {{17, 100}, {10, 124}}, 28, 0, Cell(kGlowShade), false, false, false);
+    // the inside of the shade, facing in
+    AddLathe(shade.mesh, kId, {{9.9f, 124}, {16.9f, 100}}, 28, 0, Cell(kGlowShade), false, false, false);
+    AddSphere(shade.mesh, kId, {0, 0, 110}, 2.6f, 10, 0, Cell(kGlowWarm));
+    AddCollision(m);
+}
+
+void BuildCurtains(RoomScene& s) {
+    Model& m = NewModel(s, "curtains");
+    ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_curtain.tga");
+    // two gathered panels hanging from the rod, model −y towards the room, x along the wall
+    for (int side = -1; side <= 1; side += 2) {
+        const int nu = 28, nv = 10;
+        float top = 128, bottom = 2;
+        auto point = [&](int i, int j) {
+            float u = float(i) / nu, v = float(j) / nv;
+            float z = bottom + (top - bottom) * v;
+            // gathered: wide at the rod, pulled in lower down
+            float width = 26 - 8 * std::sin(kPi * (1 - v)) * 0.9f;
+            float inner = 31 + 3 - width * 0.15f;
+            float x = side * (inner + u * width);
+            x = side > 0 ? x - 4 : x + 4;
+            float fold = 1.9f * std::sin(u * nu * kPi / 2.5f);
+            return V3{x, -10 + fold, z};
+        };
+        int chart = int(hull.mesh.charts.size());
+        hull.mesh.charts.push_back({30, 126});
+        for (int j = 0; j < nv; ++j) {
+            for (int i = 0; i < nu; ++i) {
+                V3 p[4] = {point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1)};
+                Corner c[4];
+                for (int k = 0; k < 4; ++k) {
+                    int ii = i + (k == 1 || k == 2), jj = j + (k >= 2);
+                    c[k].p = p[k];
+                    c[k].u = float(ii) / nu * 2;
+                    c[k].v = float(jj) / nv * 4;
+                    V3 du = point(std::min(ii + 1, nu), jj) - point(std::max(ii - 1, 0), jj);
+                    V3 dv = point(ii, std::min(jj + 1, nv)) - point(ii, std::max(jj - 1, 0));
+                    c[k].n = Normalize(Cross(du, dv));
+                    if (side < 0) c[k].n = -c[k].n;
+                }
+                bool flip = side < 0;
+                int order[6] = {0, 1, 2, 0, 2, 3};
+                if (flip) std::swap(order[1], order[2]), std::swap(order[4], order[5]);
+                for (int k : order) hull.mesh.corners.push_back(c[k]);
+                hull.mesh.material.push_back(0), hull.mesh.material.push_back(0);
+                hull.mesh.chart.push_back(chart), hull.mesh.chart.push_back(chart);
+            }
+        }
+    }
+    AddCollision(m);
+}
+
+}  // namespace
+
+void BuildModels(RoomScene& s) {
+    s.models.reserve(32);
+    BuildFir(s);
+    BuildGarland(s);
+    BuildClock(s);
+    BuildCandle(s, "candle", false);
+    BuildCandle(s, "tallcandle", true);
+    BuildRailroad(s);
+    BuildFirewood(s);
+    BuildStockings(s);
+    BuildTeddy(s, "teddy", "tex_fur.tga");
+    BuildTeddy(s, "teddy_white", "tex_fur_white.tga");
+    BuildPresents(s);
+    BuildFloorLamp(s);
+    BuildCurtains(s);
+}
+
+}  // namespace content::room

@@ -1,0 +1,178 @@
+// Renders a view of the room with the ray tracer, shading each surface the way the saver
+// draws it: texture times lightmap for the room, the GL light for the models, their glow and
+// reflection layers, the frost over the panes, the additive fire and the glowing emitters.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "content/room/tracer.h"
+
+namespace content::room {
+
+namespace {
+
+struct View {
+    V3 eye, right, up, fwd;
+    float tanY, tanX;
+};
+
+Rgb RgbOf(const std::array<float, 4>& s) { return {s[0], s[1], s[2]}; }
+
+Rgb ModelLight(const RoomScene& s, const RtMaterial& m, V3 p, V3 n) {
+    Rgb sum{0.04f, 0.04f, 0.04f};
+    for (const Light& l : s.lights) {
+        V3 v = l.position - p;
+        float d = Length(v);
+        float ndl = Dot(n, v) / std::max(d, 1e-3f);
+        float att = 1.0f / (1.0f + l.attenuation * 2e-6f * d);
+        Rgb c{l.colour.x * l.intensity, l.colour.y * l.intensity, l.colour.z * l.intensity};
+        Rgb one = Rgb{0.32f, 0.32f, 0.32f} * l.intensity;
+        if (ndl > 0) one = one + c * (0.8f * ndl) + c * 0.21f;
+        sum = sum + one * (att * float(m.lightCopies));
+    }
+    return {std::min(sum.r, 1.0f), std::min(sum.g, 1.0f), std::min(sum.b, 1.0f)};
+}
+
+Rgb Shade(const RoomScene& s, const Tracer& tr, const View& view, V3 dir, float& depth) {
+    Ray ray{view.eye, dir};
+    Hit h;
+    Rgb c{0, 0, 0};
+    depth = 1e30f;
+    if (tr.Trace(ray, 6000, kSolid, h)) {
+        const RtTriangle& t = tr.tris[size_t(h.tri)];
+        const RtMaterial& m = tr.materials[size_t(t.material)];
+        float b0 = 1 - h.b1 - h.b2;
+        float u = b0 * t.uv[0] + h.b1 * t.uv[2] + h.b2 * t.uv[4], v = b0 * t.uv[1] + h.b1 * t.uv[3] + h.b2 * t.uv[5];
+        float lu = b0 * t.lm[0] + h.b1 * t.lm[2] + h.b2 * t.lm[4], lv = b0 * t.lm[1] + h.b1 * t.lm[3] + h.b2 * t.lm[5];
+        V3 n = Normalize(t.n[0] * b0 + t.n[1] * h.b1 + t.n[2] * h.b2);
+        V3 p = ray.o + dir * h.t;
+        depth = Dot(p - view.eye, view.fwd);
+        Rgb tex = m.texture ? RgbOf(Sample(*m.texture, u, v)) : Rgb{1, 1, 1};
+        if (m.backdrop) {
+            c = RgbOf(Sample(*m.lightmap, lu, lv, false));
+        } else if (m.modelLit) {
+            c = tex * ModelLight(s, m, p, n);
+            if (m.env) {
+                float eu = 0.5f + 0.5f * Dot(n, view.right), ev = 0.5f + 0.5f * Dot(n, view.up);
+                Rgb e = RgbOf(Sample(*m.env, eu, ev, false));
+                c = c + e * e;
+            }
+            if (m.illum) {
+                Rgb g = RgbOf(Sample(*m.illum, u, v));
+                c = c + g * g;
+            }
+        } else if (m.lightmap && m.lightmap->width > 0) {
+            c = tex * RgbOf(Sample(*m.lightmap, lu, lv, false));
+        } else {
+            c = tex;
+        }
+    }
+    // frost on the panes, drawn over everything behind them
+    Hit g;
+    if (tr.Trace(ray, h.t, kGlassOnly, g)) {
+        const RtTriangle& t = tr.tris[size_t(g.tri)];
+        const RtMaterial& m = tr.materials[size_t(t.material)];
+        float b0 = 1 - g.b1 - g.b2;
+        float u = b0 * t.uv[0] + g.b1 * t.uv[2] + g.b2 * t.uv[4], v = b0 * t.uv[1] + g.b1 * t.uv[3] + g.b2 * t.uv[5];
+        if (m.texture) {
+            auto f = Sample(*m.texture, u, v);
+            c = c * (1 - f[3]) + RgbOf(f) * f[3];
+        }
+    }
+    // additive flame sheets in front of the surface
+    float from = 0;
+    for (int i = 0; i < 8; ++i) {
+        Hit a;
+        Ray r2{ray.o + dir * from, dir};
+        if (!tr.Trace(r2, h.t - from, kAdditiveOnly, a)) break;
+        const RtTriangle& t = tr.tris[size_t(a.tri)];
+        const RtMaterial& m = tr.materials[size_t(t.material)];
+        float b0 = 1 - a.b1 - a.b2;
+        float u = b0 * t.uv[0] + a.b1 * t.uv[2] + a.b2 * t.uv[4], v = b0 * t.uv[1] + a.b1 * t.uv[3] + a.b2 * t.uv[5];
+        if (m.texture) {
+            auto f = Sample(*m.texture, u, v);
+            c = c + RgbOf(f) * f[3];
+        }
+        from += a.t + 0.01f;
+    }
+    return c;
+}
+
+}  // namespace
+
+Image RenderView(const RoomScene& s, const Tracer& tr, const TextureStore& store, const CameraKey& key, int width, int height,
+                 unsigned threads) {
+    (void)store;
+    // The camera undoes the stored conjugate, looks along −z and keeps +y up; its vertical
+    // field of view is the key's value × 28.648735 degrees at an aspect of 1.33.
+    Quat q = Conj(key.rotation);
+    View view;
+    view.eye = key.position;
+    view.fwd = Rotate(q, {0, 0, -1});
+    view.up = Rotate(q, {0, 1, 0});
+    view.right = Cross(view.fwd, view.up);
+    float fovy = key.fov * 28.648735f * 3.14159265f / 180.0f;
+    view.tanY = std::tan(fovy / 2);
+    view.tanX = view.tanY * 1.33f;
+    const int ss = 2, W = width * ss, H = height * ss;
+    std::vector<Rgb> px(size_t(W) * H);
+    std::vector<float> depth(size_t(W) * H);
+    std::atomic<int> next{0};
+    auto worker = [&]() {
+        for (;;) {
+            int y = next.fetch_add(1);
+            if (y >= H) return;
+            for (int x = 0; x < W; ++x) {
+                float sx = ((float(x) + 0.5f) / float(W) * 2 - 1) * view.tanX;
+                float sy = (1 - (float(y) + 0.5f) / float(H) * 2) * view.tanY;
+                V3 d = Normalize(view.fwd + view.right * sx + view.up * sy);
+                px[size_t(y) * W + size_t(x)] = Shade(s, tr, view, d, depth[size_t(y) * W + size_t(x)]);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < std::max(1u, threads); ++i) pool.emplace_back(worker);
+    for (std::thread& t : pool) t.join();
+
+    // Glowing points (bulbs, flames, snow) as soft additive splats, hidden behind surfaces.
+    std::vector<Glow> glows = s.glows;
+    for (const Instance& in : s.instances) {
+        if (in.name != "emit snowfall") continue;
+        for (int i = 0; i < 260; ++i) {
+            V3 o{(Hash(i, 0, int(in.position.x)) - 0.5f) * 80, (Hash(i, 1, int(in.position.y)) - 0.5f) * 140,
+                 -Hash(i, 2, 3) * 150 + 15};
+            glows.push_back({in.position + Rotate(in.rotation, o), Rgb{0.75f, 0.8f, 0.9f}, 0.5f});
+        }
+    }
+    for (const Glow& g : glows) {
+        V3 pc = g.p - view.eye;
+        float z = Dot(pc, view.fwd);
+        if (z < 2) continue;
+        float sx = Dot(pc, view.right) / (z * view.tanX), sy = Dot(pc, view.up) / (z * view.tanY);
+        float cx = (sx + 1) * 0.5f * float(W), cy = (1 - sy) * 0.5f * float(H);
+        float rs = g.radius / (z * view.tanY) * 0.5f * float(H);
+        int reach = int(std::ceil(rs * 2.5f));
+        for (int y = std::max(0, int(cy) - reach); y <= std::min(H - 1, int(cy) + reach); ++y)
+            for (int x = std::max(0, int(cx) - reach); x <= std::min(W - 1, int(cx) + reach); ++x) {
+                size_t k = size_t(y) * W + size_t(x);
+                if (depth[k] < z - g.radius * 1.5f) continue;
+                float d = std::hypot(float(x) - cx, float(y) - cy) / std::max(rs, 0.5f);
+                float w = std::exp(-d * d * 1.6f) * 0.9f;
+                px[k] = px[k] + g.colour * w;
+            }
+    }
+    Image out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Rgb sum{0, 0, 0};
+            for (int j = 0; j < ss; ++j)
+                for (int i = 0; i < ss; ++i) {
+                    const Rgb& c = px[size_t(y * ss + j) * W + size_t(x * ss + i)];
+                    sum = sum + Rgb{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f)};
+                }
+            SetPixel(out, x, y, sum * (1.0f / float(ss * ss)));
+        }
+    return out;
+}
+
+}  // namespace content::room
