@@ -255,7 +255,10 @@ void CopyMatch(UnpackState& s, Output& o, uint32_t length, uint32_t distance) {
     o.produced += length;
     uint8_t* w = s.window.get();
     uint32_t dst = s.windowPos, src = (dst - distance) & kWindowMask;
-    if (distance >= length && src + length <= kWindowSize && dst + length <= kWindowSize) {
+    // One block copy when neither run wraps and they do not overlap; a distance near the
+    // window size puts the source just ahead of the destination, so the test is on positions.
+    const bool apart = src + length <= dst || dst + length <= src;
+    if (apart && src + length <= kWindowSize && dst + length <= kWindowSize) {
         std::memcpy(w + dst, w + src, length);
     } else {
         for (uint32_t i = 0; i < length; ++i) w[(dst + i) & kWindowMask] = w[(src + i) & kWindowMask];

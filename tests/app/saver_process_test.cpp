@@ -33,7 +33,7 @@ TEST(SaverProcess, ASecondCopyEndsAtOnceInEveryMode) {
     for (const auto& args : modes) {
         pid_t copy = SpawnSaver(args);
         ASSERT_GT(copy, 0);
-        EXPECT_EQ(ExitStatus(copy), 0) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_EQ(testsupport::ExitStatusWithin(copy, 30000), 0) << (args.empty() ? "(none)" : args[0]);
     }
     kill(running, SIGKILL);
     ExitStatus(running);
@@ -50,8 +50,7 @@ TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
     ASSERT_GT(saver, 0);
     ASSERT_TRUE(watch.WaitForMappedWindow(30000));
     testsupport::MovePointer(100, 100);
-    testsupport::PressKey(testsupport::kKeyA);
-    EXPECT_EQ(ExitStatus(saver), 1);
+    EXPECT_EQ(testsupport::PressKeyUntilExit(saver, testsupport::kKeyA), 1);
 
     XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, root);
     ASSERT_TRUE(res && res->ncrtc > 0);

@@ -57,7 +57,7 @@ TEST(SaverMusic, LoopsTheShippedMusicAtTheStoredVolume) {
     const bool looped = WaitFor([&] { return FileSize(disk) > twoLoops * 3 / 2; }, std::chrono::seconds(180));
     EXPECT_TRUE(LibraryFiles().empty());  // the library file is gone once it is loaded
     kill(pid, SIGTERM);
-    EXPECT_EQ(testsupport::ExitStatus(pid), 1);  // the signal only asks the main loop to end
+    EXPECT_EQ(testsupport::ExitStatusWithin(pid, 60000), 1);  // the signal only asks the main loop to end
     ASSERT_TRUE(looped);
 
     std::ifstream in(disk, std::ios::binary);
@@ -86,8 +86,7 @@ TEST(SaverMusic, MusicOffNeverLoadsTheLibrary) {
     ASSERT_TRUE(windows.WaitForMappedWindow(30000));
     // The key is handled only in the main loop, after the music would have started.
     testsupport::MovePointer(10, 10);
-    testsupport::PressKey(testsupport::kKeyA);
-    EXPECT_EQ(testsupport::ExitStatus(pid), 1);
+    EXPECT_EQ(testsupport::PressKeyUntilExit(pid, testsupport::kKeyA), 1);
 
     EXPECT_FALSE(fs::exists(disk));
     alignas(inotify_event) char buffer[8192];

@@ -3,9 +3,15 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <string_view>
+
+#include "tests/support/x_input.h"
 
 extern char** environ;
 
@@ -45,6 +51,40 @@ int ExitStatus(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+namespace {
+
+// Blocks until the process ends or the time is up, without polling: a pidfd becomes
+// readable when its process exits.
+bool EndsWithin(pid_t pid, int timeoutMs) {
+    int fd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return true;  // already reaped or no pidfd: let waitpid decide
+    pollfd p{fd, POLLIN, 0};
+    bool ended = poll(&p, 1, timeoutMs) > 0;
+    close(fd);
+    return ended;
+}
+
+}  // namespace
+
+int ExitStatusWithin(pid_t pid, int timeoutMs) {
+    if (!EndsWithin(pid, timeoutMs)) {
+        kill(pid, SIGKILL);
+        ExitStatus(pid);
+        return -1;
+    }
+    return ExitStatus(pid);
+}
+
+int PressKeyUntilExit(pid_t pid, unsigned long keysym) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        PressKey(keysym);
+        if (EndsWithin(pid, 2000)) return ExitStatus(pid);
+    }
+    kill(pid, SIGKILL);
+    ExitStatus(pid);
+    return -1;
 }
 
 WindowWatch::WindowWatch() {

@@ -16,6 +16,12 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& environment = {});
 // Waits for the process and returns its exit status, or 128 + the signal that ended it.
 int ExitStatus(pid_t pid);
+// The same, but a process still running after `timeoutMs` is killed and -1 returned, so a
+// test can never hang on it.
+int ExitStatusWithin(pid_t pid, int timeoutMs);
+// Presses the key until the process ends (a press can be lost while its window is still
+// being set up); returns its exit status, or -1 when it never ends.
+int PressKeyUntilExit(pid_t pid, unsigned long keysym);
 
 // Watches the test display for the next window to be mapped.
 class WindowWatch {
