@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "app/app.h"
 #include "archive/archive.h"
 #include "settings/settings.h"
@@ -16,11 +18,14 @@ int SaverMain(int argc, char** argv) {
 
     os::gRunMode = ParseCommandLine(CommandLineFromArgs(argc, argv));
     if (os::gRunMode == os::RunMode::Configure) {
-        os::gRunMode = os::RunMode::Quit;  // the configuration dialog arrives with the settings
+        // This build has no settings dialog yet: say where the settings are kept instead.
+        std::fprintf(stderr, "Tindervale: run with /s for the saver; the settings are kept in %s\n",
+                     (os::ConfigHome() + "/Quorvane/Tindervale/registry.reg").c_str());
+        os::gRunMode = os::RunMode::Quit;
     }
     if (os::gRunMode == os::RunMode::Saver) RunSaver();
     if (os::gRunMode == os::RunMode::Preview) {
-        os::gRunMode = os::RunMode::Quit;  // the preview picture arrives later
+        os::gRunMode = os::RunMode::Quit;  // no preview picture in this build yet
     }
     return 1;
 }

@@ -177,6 +177,9 @@ enum : uint32_t {
     KEY_WRITE = 0x20006,
     KEY_ALL_ACCESS = 0xF003F,
 };
+// ${XDG_CONFIG_HOME:-$HOME/.config}, where the keys are kept; empty when there is no home.
+std::string ConfigHome();
+
 struct RegistryKey;
 using HKEY = RegistryKey*;
 extern const HKEY HKEY_CURRENT_USER;

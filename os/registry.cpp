@@ -24,6 +24,21 @@ struct RegistryKey {
     uint32_t access = 0;
 };
 
+std::string ConfigHome() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config";
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/') {
+        return std::string(found->pw_dir) + "/.config";
+    }
+    return {};
+}
+
 namespace {
 
 RegistryKey gCurrentUser;
@@ -75,20 +90,6 @@ std::optional<std::vector<std::string>> ResolveKey(HKEY parent, std::string_view
     return path;
 }
 
-std::string ConfigHome() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config";
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/') {
-        return std::string(found->pw_dir) + "/.config";
-    }
-    return {};
-}
 
 // The folder of a key: the configuration folder, then one folder per component after
 // "Software".
