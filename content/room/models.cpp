@@ -274,6 +274,14 @@ void AddWheels(Mesh& m, const Frame& f, std::initializer_list<float> xs, float r
         }
 }
 
+// An open toy wagon: chassis, painted body up to `top`, a gold rim round its edge, wheels.
+void AddWagonBody(Mesh& m, const Frame& f, int colour, float top, float rimBottom, float rimTop) {
+    AddBox(m, f, {-6, -4, 3}, {6, 4, 4}, 0, Cell(kBlack));
+    AddBox(m, f, {-6, -4, 4}, {6, 4, top}, 0, Cell(colour), 32);
+    AddBox(m, f, {-6.6f, -4.6f, rimBottom}, {6.6f, 4.6f, rimTop}, 0, Cell(kGold), 16 | 32);
+    AddWheels(m, f, {-3.5f, 3.5f}, 1.8f);
+}
+
 void BuildRailroad(RoomScene& s) {
     Model& m = NewModel(s, "railroad");
     m.meshes.reserve(8);
@@ -293,10 +301,7 @@ void BuildRailroad(RoomScene& s) {
     ModelMesh& w2 = AddMesh(m, "wagon02", "Hull", "tex_toys.tga");
     w2.pivot = pivot;
     Frame f2 = CarFrame(aWagon2);
-    AddBox(w2.mesh, f2, {-6, -4, 3}, {6, 4, 4}, 0, Cell(kBlack));
-    AddBox(w2.mesh, f2, {-6, -4, 4}, {6, 4, 9}, 0, Cell(kBlue), 32);
-    AddBox(w2.mesh, f2, {-6.6f, -4.6f, 8.6f}, {6.6f, 4.6f, 9.4f}, 0, Cell(kGold), 16 | 32);
-    AddWheels(w2.mesh, f2, {-3.5f, 3.5f}, 1.8f);
+    AddWagonBody(w2.mesh, f2, kBlue, 9, 8.6f, 9.4f);
     ModelMesh& lol = AddMesh(m, "lollipopsinwagon", "wagon02", "tex_toys.tga");
     lol.pivot = pivot;
     for (int i = 0; i < 4; ++i) {
@@ -309,10 +314,7 @@ void BuildRailroad(RoomScene& s) {
     ModelMesh& w1 = AddMesh(m, "wagon01", "Hull", "tex_toys.tga");
     w1.pivot = pivot;
     Frame f1 = CarFrame(aWagon1);
-    AddBox(w1.mesh, f1, {-6, -4, 3}, {6, 4, 4}, 0, Cell(kBlack));
-    AddBox(w1.mesh, f1, {-6, -4, 4}, {6, 4, 8.5f}, 0, Cell(kGreen), 32);
-    AddBox(w1.mesh, f1, {-6.6f, -4.6f, 8.1f}, {6.6f, 4.6f, 8.9f}, 0, Cell(kGold), 16 | 32);
-    AddWheels(w1.mesh, f1, {-3.5f, 3.5f}, 1.8f);
+    AddWagonBody(w1.mesh, f1, kGreen, 8.5f, 8.1f, 8.9f);
     ModelMesh& ted = AddMesh(m, "teddy", "wagon01", "tex_toys.tga");
     ted.pivot = pivot;
     AddSphere(ted.mesh, f1, {0, 0, 8}, 3.2f, 10, 0, Cell(kBrown));
