@@ -39,6 +39,12 @@ TEST(SaverProcess, ASecondCopyEndsAtOnceInEveryMode) {
     ExitStatus(running);
 }
 
+TEST(SaverProcess, WithoutADisplayTheSaverFailsToCreateItsWindow) {
+    pid_t saver = SpawnSaver({"/s"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    ASSERT_GT(saver, 0);
+    EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1);
+}
+
 TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
     testsupport::WindowWatch watch;
     Display* display = static_cast<Display*>(watch.display());
