@@ -4,6 +4,7 @@
 // boxes through the setters below.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,11 @@ namespace os {
 
 // ---------------------------------------------------------------------------- run mode
 // The process-wide mode switch that every mode loop polls.
+// Signal handlers write it, so it is a lock-free atomic.
 enum class RunMode : int32_t { Unset = 0, Preview = 2, Saver = 3, Configure = 4, Quit = 5 };
-extern RunMode gRunMode;
+extern std::atomic<RunMode> gRunMode;
+// Sets the mode the command line chose, unless a quit signal came first; false then.
+bool EnterRunMode(RunMode mode);
 
 // Ends the process with `code` after the registered exit handlers have run.
 [[noreturn]] void ExitProcess(int code);

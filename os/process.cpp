@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <csignal>
 
 #include <cstdlib>
@@ -9,7 +10,8 @@
 
 namespace os {
 
-RunMode gRunMode = RunMode::Unset;
+std::atomic<RunMode> gRunMode{RunMode::Unset};
+static_assert(std::atomic<RunMode>::is_always_lock_free, "the signal handler writes the run mode");
 
 void ExitProcess(int code) { std::exit(code); }
 
@@ -21,7 +23,20 @@ void InstallQuitSignals() {
     struct sigaction action {};
     action.sa_handler = RequestQuit;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&quitSignals, signal);
+    }
+    // A starter that blocked them would leave us deaf to them; one already pending is
+    // taken now, by the handler.
+    sigprocmask(SIG_UNBLOCK, &quitSignals, nullptr);
+}
+
+bool EnterRunMode(RunMode mode) {
+    RunMode unset = RunMode::Unset;
+    return gRunMode.compare_exchange_strong(unset, mode);
 }
 
 std::vector<std::string> ListProcessNames() {

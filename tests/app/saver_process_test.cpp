@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +45,17 @@ TEST(SaverProcess, WithoutADisplayTheSaverFailsToCreateItsWindow) {
     pid_t saver = SpawnSaver({"/s"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
     ASSERT_GT(saver, 0);
     EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1);
+}
+
+TEST(SaverProcess, AQuitSignalAtTheFirstMomentEndsTheRun) {
+    // Blocked at the start, the signal waits until the saver takes it: the earliest moment
+    // it can arrive, before the command line is read.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        pid_t saver = testsupport::SpawnSaverWithSignalsBlocked({"/s"}, {signal});
+        ASSERT_GT(saver, 0);
+        kill(saver, signal);
+        EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1) << strsignal(signal);
+    }
 }
 
 TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
