@@ -58,8 +58,18 @@ void SetLocalTimeSource(LocalTimeSource source);  // nullptr restores the system
 SystemTime GetLocalTime();
 
 // ---------------------------------------------------------------------------- processes
-// Executable file names (without directory) of every running process.
-std::vector<std::string> ListProcessNames();
+// What the single-instance test needs to know of a process.
+struct ProcessInfo {
+    std::string name;     // executable file name, without directory
+    uint32_t uid = 0;     // real user
+    bool live = true;     // false for a zombie or a process on its way out
+    std::string display;  // DISPLAY it was started with; empty when unset or unreadable
+};
+// Every process of the system.
+std::vector<ProcessInfo> ListProcesses();
+// This process's user and the X display it was started for.
+uint32_t CurrentUserId();
+std::string CurrentDisplay();
 
 // ---------------------------------------------------------------------------- message boxes
 struct MessageBoxCall {

@@ -1,6 +1,7 @@
 // The real saver executable, started as a user would start it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cstring>
 
@@ -39,6 +40,25 @@ TEST(SaverProcess, ASecondCopyEndsAtOnceInEveryMode) {
     }
     kill(running, SIGKILL);
     ExitStatus(running);
+}
+
+TEST(SaverProcess, AZombieCopyDoesNotCount) {
+    // A copy that ended but was never reaped by its parent (this test).
+    fs::path dir = fs::temp_directory_path() / "zombie-copy";
+    fs::create_directories(dir);
+    fs::path other = dir / "Tindervale.scr";
+    fs::copy_file("/bin/true", other, fs::copy_options::overwrite_existing);
+    pid_t zombie = Spawn(other.string(), {});
+    ASSERT_GT(zombie, 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, id_t(zombie), &info, WEXITED | WNOWAIT), 0);  // ended, still listed
+
+    testsupport::WindowWatch watch;
+    pid_t saver = SpawnSaver({"/s"});
+    ASSERT_GT(saver, 0);
+    EXPECT_TRUE(watch.WaitForMappedWindow(30000));
+    EXPECT_EQ(testsupport::PressKeyUntilExit(saver, testsupport::kKeyA), 1);
+    ExitStatus(zombie);
 }
 
 TEST(SaverProcess, WithoutADisplayTheSaverFailsToCreateItsWindow) {
