@@ -64,6 +64,14 @@ bool Translate(const SDL_Event& event, Message* out) {
             out->lParam = (event.key.keysym.mod & KMOD_ALT) ? (int64_t(1) << 29) : 0;
             return true;
         }
+        case SDL_MOUSEBUTTONDOWN:
+            // A tap can press and release between two polls of the button; its press
+            // still arrives here.
+            if (event.button.button != SDL_BUTTON_LEFT) return false;
+            out->window = event.button.windowID;
+            out->message = WM_LBUTTONDOWN;
+            out->lParam = (int64_t(event.button.y & 0xFFFF) << 16) | (event.button.x & 0xFFFF);
+            return true;
         case SDL_WINDOWEVENT:
             out->window = event.window.windowID;
             switch (event.window.event) {

@@ -104,6 +104,7 @@ enum : uint32_t {
     WM_KEYUP = 0x0101,
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
+    WM_LBUTTONDOWN = 0x0201,
 };
 enum : uint32_t { VK_SPACE = 0x20, VK_MENU = 0x12, VK_F4 = 0x73, VK_F10 = 0x79 };
 

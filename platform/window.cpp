@@ -132,6 +132,7 @@ int64_t SaverWindowProcedure(const os::Message& msg) {
             if (msg.wParam != os::VK_SPACE) os::gRunMode = os::RunMode::Quit;
             return 0;
         case os::WM_CLOSE:
+        case os::WM_LBUTTONDOWN:
             os::gRunMode = os::RunMode::Quit;
             return 0;
         default:
