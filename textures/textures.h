@@ -31,6 +31,8 @@ std::optional<DecodedImage> DecodeTgaBytes(std::span<const uint8_t> bytes);
 // RGB rows, top row first. Shows "Unable to load JPG File!" and fails when the file cannot be
 // opened or is not a readable JPEG.
 std::optional<DecodedImage> DecodeJpegFile(const std::string& path);
+// The same from bytes in memory, so no file is needed.
+std::optional<DecodedImage> DecodeJpegBytes(std::span<const uint8_t> bytes);
 
 // ---------------------------------------------------------------------------- BMP
 // Uncompressed Windows bitmaps of 1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, as
