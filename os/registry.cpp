@@ -172,7 +172,9 @@ struct Document {
 
 Document ReadDocument(const std::string& path) {
     Document doc;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device where the file belongs must not block us: open without waiting, and
+    // take only a regular file.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return doc;
     doc.state = FileState::Damaged;
     struct stat info {};
@@ -238,7 +240,9 @@ std::optional<ValueLine> ParseValueLine(std::string_view line) {
     if (data.empty() || data.front() != '=') return std::nullopt;
     data = Trim(data.substr(1));
     constexpr std::string_view kDword = "dword:";
-    if (data.size() == kDword.size() + 8 && EqualNoCase(data.substr(0, kDword.size()), kDword)) {
+    // One to eight hex digits, as the registry editor accepts in a hand-written file.
+    if (data.size() > kDword.size() && data.size() <= kDword.size() + 8 &&
+        EqualNoCase(data.substr(0, kDword.size()), kDword)) {
         uint32_t number = 0;
         bool ok = true;
         for (char c : data.substr(kDword.size())) {
