@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,8 +175,10 @@ const ResourceEntry* FindResource(std::string_view type, int32_t id);
 // Keys of HKEY_CURRENT_USER below "Software\" are text files in REGEDIT4 form under
 // ${XDG_CONFIG_HOME:-$HOME/.config}: the key "Software\A\B" is the file A/B/registry.reg.
 // Only REG_DWORD values are kept. Every write replaces the file atomically, so a crash
-// leaves either the old or the new content; a file that cannot be parsed, or a value of
-// another type, reads as absent, and lines the store does not understand survive writes.
+// leaves either the old or the new content; a file that is a symbolic link has its target
+// replaced. A file that cannot be parsed, or a value of another type, reads as absent, and
+// lines the store does not understand survive writes; a damaged file is kept aside (the
+// last three), and temporary files of killed writers are removed.
 enum : int32_t {
     ERROR_SUCCESS = 0,
     ERROR_FILE_NOT_FOUND = 2,
@@ -211,6 +214,13 @@ int32_t RegQueryValueEx(HKEY key, std::string_view name, uint32_t* type, uint8_t
 // Stores a REG_DWORD value (size 4); other types are ERROR_INVALID_PARAMETER.
 int32_t RegSetValueEx(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
                       uint32_t size);
+// Stores several REG_DWORD values in one replacement of the key's file, so a reader or a
+// crash sees all of them or none.
+struct RegDwordValue {
+    std::string_view name;
+    uint32_t value = 0;
+};
+int32_t RegSetDwordValues(HKEY key, std::span<const RegDwordValue> values);
 int32_t RegCloseKey(HKEY key);
 
 }  // namespace os
