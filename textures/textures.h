@@ -22,8 +22,9 @@ struct DecodedImage {
 
 // ---------------------------------------------------------------------------- TGA
 // The image in "CUSTOMDATA" resource `resourceId`, or for id -1 the asset `assetName`.
-// Run-length (type 10, 24/32 bits) and uncompressed (16/24/32 bits) images; rows stay in
-// file order. Fails when the source is absent or its bytes do not hold the image.
+// Run-length (type 10, 24/32 bits) and uncompressed (16/24/32 bits) images, delivered bottom
+// row first whatever origin the file gives; a colour map in a true-colour file is skipped.
+// Fails when the source is absent or its bytes do not hold the image.
 std::optional<DecodedImage> DecodeTga(std::string_view assetName, int32_t resourceId);
 std::optional<DecodedImage> DecodeTgaBytes(std::span<const uint8_t> bytes);
 
