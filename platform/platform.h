@@ -85,6 +85,8 @@ extern float gTransitionAlpha;
 // Creates the full-screen saver window at width x height, switching the display mode and
 // hiding the cursor. Returns null when no window could be created.
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height);
+// The window's icon from RGBA rows, bottom row first as the decoders deliver them.
+void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst);
 void CreateGlContext(Renderer& renderer);
 void SetViewportAndProjection(int32_t width, int32_t height);
 int64_t SaverWindowProcedure(const os::Message& msg);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -98,6 +99,19 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     SDL_RaiseWindow(window);
     os::RegisterWindowProcedure(SDL_GetWindowID(window), SaverWindowProcedure);
     return window;
+}
+
+void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst) {
+    if (!window || !rgbaBottomFirst || width == 0 || height == 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    const size_t rowBytes = size_t(width) * 4;
+    for (uint32_t y = 0; y < height; ++y) {  // the surface wants the top row first
+        std::memcpy(static_cast<uint8_t*>(icon->pixels) + size_t(y) * size_t(icon->pitch),
+                    rgbaBottomFirst + size_t(height - 1 - y) * rowBytes, rowBytes);
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 void CreateGlContext(Renderer& renderer) {

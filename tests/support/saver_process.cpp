@@ -128,7 +128,10 @@ bool WindowWatch::WaitForMappedWindow(int timeoutMs) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify) return true;
+            if (event.type == MapNotify) {
+                mapped_ = event.xmap.window;
+                return true;
+            }
         }
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         if (poll(&fd, 1, timeoutMs) <= 0) return false;

@@ -33,9 +33,11 @@ public:
     // Blocks, without polling, until a window is mapped; false after `timeoutMs`.
     bool WaitForMappedWindow(int timeoutMs);
     void* display() const { return display_; }
+    unsigned long mappedWindow() const { return mapped_; }  // the X window last seen mapped
 
 private:
     void* display_ = nullptr;
+    unsigned long mapped_ = 0;
 };
 
 }  // namespace testsupport
