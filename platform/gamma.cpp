@@ -9,7 +9,9 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -33,13 +35,27 @@ Display* GammaDisplay() {
     return gDisplay;
 }
 
+// The part of the screen the saver covers; empty until chosen, and then every output counts.
+ScreenArea gGammaArea;
+
+// The CRTCs of the screen that light an output inside the chosen area: a monitor the saver
+// does not cover keeps its ramp.
 std::vector<RRCrtc> ScreenCrtcs(Display* display) {
     std::vector<RRCrtc> crtcs;
     int event = 0, error = 0;
     if (!XRRQueryExtension(display, &event, &error)) return crtcs;
     XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (!res) return crtcs;
-    crtcs.assign(res->crtcs, res->crtcs + res->ncrtc);
+    std::vector<ScreenArea> areas;
+    for (int i = 0; i < res->ncrtc; ++i) {
+        ScreenArea area;
+        if (XRRCrtcInfo* info = XRRGetCrtcInfo(display, res, res->crtcs[i])) {
+            if (info->mode != 0) area = {info->x, info->y, int32_t(info->width), int32_t(info->height)};
+            XRRFreeCrtcInfo(info);
+        }
+        areas.push_back(area);
+    }
+    for (size_t i : OutputsCovering(areas, gGammaArea)) crtcs.push_back(res->crtcs[i]);
     XRRFreeScreenResources(res);
     return crtcs;
 }
@@ -129,6 +145,30 @@ void StopGuard() {
 }
 
 }  // namespace
+
+std::vector<size_t> OutputsCovering(const std::vector<ScreenArea>& outputs, const ScreenArea& area) {
+    std::vector<size_t> covered;
+    const bool everything = area.width <= 0 || area.height <= 0;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const ScreenArea& o = outputs[i];
+        if (o.width <= 0 || o.height <= 0) continue;  // a CRTC that drives nothing
+        const bool overlaps = int64_t(o.x) < int64_t(area.x) + area.width && int64_t(area.x) < int64_t(o.x) + o.width &&
+                              int64_t(o.y) < int64_t(area.y) + area.height && int64_t(area.y) < int64_t(o.y) + o.height;
+        if (everything || overlaps) covered.push_back(i);
+    }
+    return covered;
+}
+
+void SetGammaArea(const ScreenArea& area) { gGammaArea = area; }
+
+double GammaExponentFor(float setting) {
+    // 3 leaves the display as it is and each step down darkens by one exponent. The top
+    // step once meant exponent 0, a white screen; above 3 the curve now brightens towards
+    // the square root instead.
+    if (std::isnan(setting)) return 1.0;
+    const double s = std::clamp(double(setting), 0.0, 4.0);
+    return s <= 3 ? 4.0 - s : 1.0 - (s - 3.0) * 0.5;
+}
 
 void SetGammaExponent(double exponent) {
     Display* display = GammaDisplay();

@@ -136,6 +136,21 @@ GammaRamp BuildGammaRamp(double exponent);
 // The mean over the three channels of the exponent each channel's entries imply.
 double MeasureRampExponent(const GammaRamp& ramp);
 
+// The exponent a gamma setting (0 to 4) applies: 4 - setting up to the neutral 3, then
+// falling to 0.5 at 4, so the brightest setting still has a curve.
+double GammaExponentFor(float setting);
+
+// A rectangle of the X screen.
+struct ScreenArea {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// Which of the outputs overlap the area; an empty area takes every output that shows
+// anything.
+std::vector<size_t> OutputsCovering(const std::vector<ScreenArea>& outputs, const ScreenArea& area);
+// Limits the gamma calls below to the outputs that show this part of the screen (the
+// saver's window); until it is called they reach every output.
+void SetGammaArea(const ScreenArea& area);
+
 void SetGammaExponent(double exponent);
 double MeasureGammaExponent();
 // Saves the display's own ramps exactly, before the saver first changes them, and puts

@@ -25,6 +25,36 @@ TEST(GammaRamp, PowerCurveTable) {
     for (double exponent : {0.25, 1.0, 2.5, 4.0}) EXPECT_EQ(BuildGammaRamp(exponent).red[0], 0);
 }
 
+TEST(GammaRamp, EverySettingHasAUsableCurve) {
+    const std::pair<float, double> cases[] = {
+        {0, 4.0}, {1, 3.0}, {2.96f, 1.04}, {3, 1.0}, {3.5f, 0.75}, {4, 0.5}, {100, 0.5}, {-1, 4.0}, {NAN, 1.0},
+    };
+    for (auto [setting, exponent] : cases) EXPECT_NEAR(GammaExponentFor(setting), exponent, 1e-6) << setting;
+    // The brightest setting brightens without washing out: dark entries stay dark.
+    const GammaRamp brightest = BuildGammaRamp(GammaExponentFor(4));
+    EXPECT_EQ(brightest.red[0], 0);
+    EXPECT_LT(brightest.red[16], 65535 / 3);
+    EXPECT_GT(brightest.red[128], 128 * 256);
+}
+
+TEST(GammaOutputs, OnlyTheOutputsTheWindowCoversChange) {
+    // Two monitors side by side, one above them at an offset, and a CRTC that drives nothing.
+    const std::vector<ScreenArea> outputs = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {500, -900, 1600, 900}, {}};
+    struct Case {
+        const char* what;
+        ScreenArea window;
+        std::vector<size_t> covered;
+    } cases[] = {
+        {"the first monitor", {0, 0, 1920, 1080}, {0}},
+        {"the second monitor", {1920, 0, 1280, 1024}, {1}},
+        {"across the first two", {0, 0, 3200, 1080}, {0, 1}},
+        {"touching an edge is not covering", {1920, 1080, 100, 100}, {}},
+        {"no area chosen: every output that shows anything", {}, {0, 1, 2}},
+        {"the one above", {600, -800, 10, 10}, {2}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OutputsCovering(outputs, c.window), c.covered) << c.what;
+}
+
 TEST(GammaRamp, Measurement) {
     EXPECT_DOUBLE_EQ(MeasureRampExponent(BuildGammaRamp(1.0)), 1.0);
     GammaRamp ramp257;
