@@ -4,9 +4,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +21,6 @@ struct CrtcRamp {
 Display* gDisplay = nullptr;
 pid_t gDisplayOwner = 0;
 std::vector<CrtcRamp> gSaved;
-int gGuardPipe = -1;
 
 // A connection is never shared with a forked child: the child opens its own.
 Display* GammaDisplay() {
@@ -94,56 +90,6 @@ std::vector<uint16_t> Resample(const uint16_t* table, int size) {
     return out;
 }
 
-// ---------------------------------------------------------------------------- guard
-// A child process that holds the saved ramps and puts them back when the saver's end of
-// the pipe closes without the word that the saver restored them itself.
-[[noreturn]] void RunGuard(int pipeFd, const std::vector<CrtcRamp>& saved) {
-    prctl(PR_SET_NAME, "tindervale-gam");  // not counted as a second copy of the saver
-    prctl(PR_SET_PDEATHSIG, 0);
-    signal(SIGINT, SIG_IGN);
-    signal(SIGTERM, SIG_IGN);
-    signal(SIGHUP, SIG_IGN);
-    char byte = 0;
-    bool restoredByOwner = false;
-    for (;;) {
-        ssize_t n = read(pipeFd, &byte, 1);
-        if (n == 1 && byte == 'R') restoredByOwner = true;
-        if (n == 0 || (n < 0 && errno != EINTR)) break;
-    }
-    if (!restoredByOwner) {
-        if (Display* display = XOpenDisplay(nullptr)) {
-            for (const CrtcRamp& ramp : saved) WriteCrtc(display, ramp);
-            XSync(display, False);
-            XCloseDisplay(display);
-        }
-    }
-    _exit(0);
-}
-
-void StartGuard() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[1]);
-        RunGuard(fds[0], gSaved);
-    }
-    close(fds[0]);
-    if (pid < 0) {
-        close(fds[1]);
-        return;
-    }
-    gGuardPipe = fds[1];
-}
-
-void StopGuard() {
-    if (gGuardPipe < 0) return;
-    char done = 'R';
-    (void)!write(gGuardPipe, &done, 1);
-    close(gGuardPipe);
-    gGuardPipe = -1;
-}
-
 }  // namespace
 
 std::vector<size_t> OutputsCovering(const std::vector<ScreenArea>& outputs, const ScreenArea& area) {
@@ -210,7 +156,7 @@ void SaveDisplayGamma() {
         CrtcRamp ramp;
         if (ReadCrtc(display, crtc, &ramp)) gSaved.push_back(std::move(ramp));
     }
-    if (!gSaved.empty()) StartGuard();
+    if (!gSaved.empty()) StartDisplayGuard();
 }
 
 void RestoreDisplayGamma() {
@@ -220,5 +166,5 @@ void RestoreDisplayGamma() {
         XSync(display, False);
     }
     gSaved.clear();
-    StopGuard();
+    DisplayGuardDone(kGuardGammaRestored);
 }

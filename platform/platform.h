@@ -154,7 +154,17 @@ void SetGammaArea(const ScreenArea& area);
 void SetGammaExponent(double exponent);
 double MeasureGammaExponent();
 // Saves the display's own ramps exactly, before the saver first changes them, and puts
-// them back at the end. A guard process puts them back as well if the saver dies without
+// them back at the end. The display guard puts them back as well if the saver dies without
 // doing so (a crash or SIGKILL).
 void SaveDisplayGamma();
 void RestoreDisplayGamma();
+
+// ---------------------------------------------------------------------------- display guard
+// A process that keeps the display's modes and ramps as they were when it started and puts
+// back what the saver has not said it restored when the saver ends. Start it before the
+// first change (safe to call again); say what was restored; stop it when both are.
+inline constexpr char kGuardModeRestored = 'M';
+inline constexpr char kGuardGammaRestored = 'G';
+void StartDisplayGuard();
+void DisplayGuardDone(char part);
+void StopDisplayGuard();

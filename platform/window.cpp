@@ -63,6 +63,7 @@ void RestoreDesktopAtExit() {
         os::ShowCursor(true);
     }
     RestoreDisplayGamma();
+    StopDisplayGuard();
 }
 
 }  // namespace
@@ -90,6 +91,8 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     os::ShowCursor(false);
     SDL_Window* window = CreateWithClosestFormat(title, width, height, flags, gRenderer.bitsPerPixel);
     if (!window) return nullptr;
+    // Before the mode changes, so that a saver killed at any moment gets its mode back.
+    if (switchMode) StartDisplayGuard();
     if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
                        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
@@ -168,6 +171,7 @@ void ShutdownRenderer(Renderer& renderer) {
         if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
         os::ShowCursor(true);
     }
+    DisplayGuardDone(kGuardModeRestored);
     os::PostQuitMessage(0);
 }
 

@@ -121,6 +121,7 @@ TEST_F(DisplayGamma, ExponentAppliesAndTheExactRampComesBack) {
     EXPECT_NEAR(MeasureGammaExponent(), 2.0, 0.01);
     EXPECT_NE(Read(0), calibrated);
     RestoreDisplayGamma();
+    StopDisplayGuard();
     ExpectCalibratedRestored();
 }
 
@@ -182,6 +183,57 @@ TEST_F(DisplayGamma, RestoredByTheGuardWhenTheSaverIsKilled) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     WaitForAllChildren();  // the guard puts the ramp back, then ends
+    ExpectCalibratedRestored();
+}
+
+// The CRTC's mode and place, as XRandR reports them.
+struct CrtcConfig {
+    RRMode mode = 0;
+    int x = 0, y = 0;
+    bool operator==(const CrtcConfig&) const = default;
+};
+CrtcConfig ConfigOf(Display* display, RRCrtc crtc) {
+    CrtcConfig config;
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (XRRCrtcInfo* info = XRRGetCrtcInfo(display, res, crtc)) {
+        config = {info->mode, info->x, info->y};
+        XRRFreeCrtcInfo(info);
+    }
+    XRRFreeScreenResources(res);
+    return config;
+}
+
+TEST_F(DisplayGamma, TheGuardPutsBackAChangedModeWhenTheSaverIsKilled) {
+    // The test display has a single mode, so the change is the one it allows: the CRTC off.
+    const CrtcConfig original = ConfigOf(display, crtc);
+    ASSERT_NE(original.mode, 0u);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        StartDisplayGuard();
+        Display* own = XOpenDisplay(nullptr);
+        XRRScreenResources* res = XRRGetScreenResourcesCurrent(own, DefaultRootWindow(own));
+        const Status off = XRRSetCrtcConfig(own, res, crtc, CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
+        XRRFreeScreenResources(res);
+        XSync(own, False);
+        SetGammaExponent(0.5);
+        (void)!write(ready[1], off == RRSetConfigSuccess ? "y" : "n", 1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    const CrtcConfig changed = ConfigOf(display, crtc);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    WaitForAllChildren();
+    if (answer != 'y') GTEST_SKIP() << "the test display refuses to switch its CRTC off";
+    EXPECT_EQ(changed.mode, 0u);
+    EXPECT_EQ(ConfigOf(display, crtc), original);
     ExpectCalibratedRestored();
 }
 
