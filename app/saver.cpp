@@ -77,5 +77,6 @@ void ShutdownSaver() {
     ReleaseAllTextures();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
+    os::ShutdownVideo();
     os::CloseLog();
 }

@@ -1,7 +1,8 @@
 // The operating-system layer: small stand-ins for the services the saver was written
 // against (clocks, local time, processes, message boxes, the message queue). Nothing here
-// knows about the saver itself; tests replace the clocks, the local time and the message
-// boxes through the setters below.
+// knows about the saver itself but the run mode: every layer above (the window procedure,
+// the dialogs, the shell) writes it and the quit signals set it, so it lives at the bottom.
+// Tests replace the clocks, the local time and the message boxes through the setters below.
 #pragma once
 
 #include <atomic>

@@ -53,7 +53,7 @@ struct Renderer {
     SDL_Window* window = nullptr;
     void* glContext = nullptr;
     uint32_t windowId = 0;
-    bool pixelFormatFailed = false;  // no GL visual could be had for the window
+    bool pixelFormatFailed = false;  // no GL visual could be had for the window (CreateSaverWindow)
     int32_t clientWidth = 0, clientHeight = 0;
     int32_t width = 0, height = 0, bitsPerPixel = 0;
     bool fullScreen = false;
@@ -83,7 +83,8 @@ extern float gTransitionAlpha;
 
 // ---------------------------------------------------------------------------- window
 // Creates the full-screen saver window at width x height, switching the display mode and
-// hiding the cursor. Returns null when no window could be created.
+// hiding the cursor; sets gRenderer.pixelFormatFailed when the window has no GL visual.
+// Returns null when no window could be created.
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height);
 // The window's icon from RGBA rows, bottom row first as the decoders deliver them.
 void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst);

@@ -7,9 +7,9 @@
 
 #include "platform/platform.h"
 
-namespace {
+Renderer gRenderer;
 
-bool gPixelFormatFailed = false;
+namespace {
 
 // The request asks for colour and depth bits equal to the mode's depth and 32 stencil
 // bits. X servers offer less (no 32-bit depth or stencil buffers), so like the system
@@ -36,7 +36,7 @@ SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t he
             }
         }
     }
-    gPixelFormatFailed = true;
+    gRenderer.pixelFormatFailed = true;
     return SDL_CreateWindow(title, 0, 0, width, height, flags);
 }
 
@@ -69,7 +69,7 @@ void RestoreDesktopAtExit() {
 }  // namespace
 
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) {
-    gPixelFormatFailed = false;
+    gRenderer.pixelFormatFailed = false;
     if (!os::InitVideo()) return nullptr;
 
     SDL_DisplayMode current{}, target{};
@@ -118,7 +118,7 @@ void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const ui
 }
 
 void CreateGlContext(Renderer& renderer) {
-    if (gPixelFormatFailed) {
+    if (renderer.pixelFormatFailed) {
         os::ShowMessageBox("ChoosePixelFormat failed", "Error");
         os::PostQuitMessage(0);
     }
