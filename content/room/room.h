@@ -305,6 +305,9 @@ struct RoomScene {
 
 void BuildRoomObjects(RoomScene& scene);
 void BuildModels(RoomScene& scene);
+// Where the curtain panels' centre hangs from the rod's foot (the rod's place on the floor,
+// in the model's axes); the curtain mesh itself is centred on its origin.
+inline constexpr V3 kCurtainHang{0, -10, 65};
 void PlaceInstances(RoomScene& scene);
 void BuildFire(RoomScene& scene);
 void BuildParticles(RoomScene& scene);
@@ -332,7 +335,9 @@ std::vector<uint8_t> EncodeParticles(const ParticleDefinition& def);
 // The world placement of a model instance as the program draws it (all node angles 0).
 Frame InstanceFrame(const Instance& instance);
 const Model* FindModel(const RoomScene& scene, const std::string& name);
-std::string ModelNameOf(const Instance& instance);  // "instance candle" → "candle"
+// The short name (after the first blank) cut before its last blank: "instance candle" and
+// "instance candle 2" both place "candle".
+std::string ModelNameOf(const Instance& instance);
 
 // ---------------------------------------------------------------------- ray tracing
 // Packs a mesh's charts into a lightmap of power-of-two sides no larger than maxSize (the
