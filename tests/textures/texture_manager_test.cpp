@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "os/os.h"
 #include "tests/support/gl_context.h"
 #include "tests/textures/image_fixtures.h"
