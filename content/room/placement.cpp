@@ -408,10 +408,10 @@ void SetUpLighting(RoomScene& s) {
     s.glows.push_back({s.firePosition + V3{0, 0, 12}, Hex(0xff8830), 24});
     s.glows.push_back({{-150, 30, 112}, Hex(0xffc070), 20});
     // The fire, strongest by far, as two soft sources in the opening.
-    s.bakeLights.push_back({s.firePosition + V3{0, 6, 8}, Rgb{2.2f, 1.05f, 0.38f}, 12});
-    s.bakeLights.push_back({s.firePosition + V3{0, 8, 20}, Rgb{1.0f, 0.45f, 0.15f}, 10});
+    s.bakeLights.push_back({s.firePosition + V3{0, 6, 8}, Rgb3{2.2f, 1.05f, 0.38f}, 12});
+    s.bakeLights.push_back({s.firePosition + V3{0, 8, 20}, Rgb3{1.0f, 0.45f, 0.15f}, 10});
     // The tree's lights, gathered into a few coloured sources round its surface.
-    const Rgb treeColours[] = {Hex(0x90e0a0), Hex(0xffa090), Hex(0xffd880)};
+    const Rgb3 treeColours[] = {Hex(0x90e0a0), Hex(0xffa090), Hex(0xffd880)};
     for (int i = 0; i < 9; ++i) {
         float z = 28 + 26 * float(i / 3), a = 2 * kPi * float(i % 3) / 3 + 0.5f * float(i / 3);
         float r = 2.0f + 36.0f * std::pow((113.0f - z) / 99.0f, 0.95f) + 4;
