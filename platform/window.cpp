@@ -108,7 +108,8 @@ void CreateGlContext(Renderer& renderer) {
     renderer.glContext = SDL_GL_CreateContext(renderer.window);
     if (renderer.glContext) {
         SDL_GL_MakeCurrent(renderer.window, renderer.glContext);
-        SDL_GL_SetSwapInterval(1);  // follow the display refresh where the driver can
+        // Follow the display refresh where the driver can; elsewhere the loop caps itself.
+        StartFramePacing(renderer, SDL_GL_SetSwapInterval(1) == 0);
     }
     SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
 }
