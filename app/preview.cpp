@@ -118,10 +118,10 @@ XImage* LoadPicture(Display* display, Visual* visual, int depth, const PixelForm
     return out;
 }
 
-// The picture at its own size inside a one-pixel sunken edge, on the dialog face.
+// The picture at its own size inside a one-pixel sunken edge; the server has already
+// cleared the exposed part to the dialog face.
 void Draw(const Preview& preview) {
     Display* d = preview.display;
-    XClearWindow(d, preview.window);
     const DialogRect& r = preview.pictureRect;
     XSetForeground(d, preview.gc, PixelOf(preview.format, kShadow));
     XDrawLine(d, preview.window, preview.gc, r.x, r.y, r.x + r.width - 1, r.y);
