@@ -29,9 +29,9 @@ int DisplayLost(Display*) {
     os::ExitProcess(0);
 }
 
-// The preview's template in dialog units: the window, and the picture one unit above its top
-// so that the frame's upper edge is hidden. The classic dialog font's base units convert
-// them; the preview has no font of its own to measure.
+// The preview's template in dialog units: the window, and the picture placed one unit above
+// its top. The classic dialog font's base units convert them; the preview has no font of
+// its own to measure.
 constexpr DialogBaseUnits kPreviewUnits{6, 13};
 constexpr DialogControl kPreviewWindow{0, ControlKind::Picture, {0, 0, 105, 72}};
 constexpr DialogControl kPreviewPicture{0, ControlKind::Picture, {0, -1, 104, 70}};

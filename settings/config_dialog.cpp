@@ -2,6 +2,7 @@
 // captions from the strings file, the room picture, and the dialog's own message loop.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,10 +19,10 @@ constexpr int32_t kTitle = -1;  // the window itself, in the caption order below
 
 // The strings file's entries after the discarded first one belong to these, in order.
 constexpr int32_t kCaptionOrder[] = {
-    kTitle,          kCtlVideoModeGroup, kCtlSoundGroup,      kCtlGraphicsGroup, kCtlProductsGroup,
-    kCtlMiscGroup,   kCtlUseDesktop,     kCtlEnableMusic,     kCtlVolumeLabel,   kCtlGammaLabel,
-    kCtlVisitLabel,  kCtlVisit,          kCtlRestoreDefaults, kCtlOk,            kCtlCancel,
-    kCtlShowFps,     kCtlExitOnMouseMove, kCtlShowTime,       kCtlClock24h,      kCtlClock12h,
+    kTitle,           kCtlVideoModeGroup,  kCtlSoundGroup,      kCtlGraphicsGroup, kCtlProductsGroup,
+    kCtlMiscGroup,    kCtlUseDesktop,      kCtlEnableMusic,     kCtlVolumeLabel,   kCtlGammaLabel,
+    kCtlVisitLabel,   kCtlVisit,           kCtlRestoreDefaults, kCtlOk,            kCtlCancel,
+    kCtlShowFps,      kCtlExitOnMouseMove, kCtlShowTime,        kCtlClock24h,      kCtlClock12h,
 };
 
 // The themes' padding and minimum sizes are made for roomier layouts than the template's:
@@ -40,7 +41,8 @@ constexpr char kStyle[] = R"(
 #tindervale-settings frame > border { border-radius: 0; }
 )";
 
-// Windows measures the dialog font by the width of the 52 letters and the line height.
+// A dialog unit follows the font: the average width of the 52 letters, rounded, and the
+// line height.
 DialogBaseUnits MeasureBaseUnits(GtkWidget* widget) {
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, kDialogFontFamily);
