@@ -158,6 +158,18 @@ void RegisterResources(const ResourceEntry* entries, size_t count);
 // The entry with that type and id, or null.
 const ResourceEntry* FindResource(std::string_view type, int32_t id);
 
+// ---------------------------------------------------------------------------- shell
+// Whether an address may go to the desktop's handler: http: or https: with something after
+// the "//", and no blank or control byte anywhere.
+bool IsOpenableAddress(std::string_view address);
+// Opens a web address with the desktop's handler (xdg-open, started directly: no shell ever
+// sees the address). Anything IsOpenableAddress refuses, the empty address included, is
+// dropped and gives false; so does a handler that cannot be started.
+bool ShellOpen(std::string_view address);
+// A recorder replaces the handler (tests install one, so nothing is started).
+using ShellOpenRecorder = std::function<void(const std::string& address)>;
+void SetShellOpenRecorder(ShellOpenRecorder recorder);  // empty restores the handler
+
 // ---------------------------------------------------------------------------- registry
 // Keys of HKEY_CURRENT_USER below "Software\" are text files in REGEDIT4 form under
 // ${XDG_CONFIG_HOME:-$HOME/.config}: the key "Software\A\B" is the file A/B/registry.reg.
