@@ -20,8 +20,10 @@ extern int32_t gParentWindowNumber;
 std::string CommandLineFromArgs(int argc, char** argv);
 os::RunMode ParseCommandLine(std::string_view commandLine);
 
-// Ends the process with status 0 when another copy of the saver is running.
+// Ends the process with status 0 when another copy of the saver is running: a live process
+// of that name, of this user, on this display.
 void CheckSingleInstance();
+bool IsRunningCopy(const os::ProcessInfo& process, uint32_t userId, std::string_view display);
 
 int SaverMain(int argc, char** argv);
 void RunSaver();

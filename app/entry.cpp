@@ -16,7 +16,8 @@ int SaverMain(int argc, char** argv) {
     LoadSettings(gSettings);
     OpenAssetPack();
 
-    os::gRunMode = ParseCommandLine(CommandLineFromArgs(argc, argv));
+    // A quit signal that came during start-up wins over the command line.
+    os::EnterRunMode(ParseCommandLine(CommandLineFromArgs(argc, argv)));
     if (os::gRunMode == os::RunMode::Configure && !RunConfigurationDialog()) {
         // No display for the dialog: say where the settings are kept instead.
         std::fprintf(stderr, "Tindervale: no display for the settings dialog; the settings are kept in %s\n",

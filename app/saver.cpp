@@ -8,6 +8,20 @@
 #include "sound/sound.h"
 #include "textures/textures.h"
 
+namespace {
+
+// The window class's icon: resource 135, a 32-bit TGA.
+constexpr int32_t kWindowIconResource = 135;
+
+void SetSaverWindowIcon(SDL_Window* window) {
+    const ResourceBlob blob = FindResourceBlob("ICON", kWindowIconResource);
+    if (!blob.data) return;
+    const std::optional<DecodedImage> icon = DecodeTgaBytes({blob.data, blob.size});
+    if (icon && icon->components == 4) SetWindowIcon(window, icon->width, icon->height, icon->pixels.get());
+}
+
+}  // namespace
+
 void RunSaver() {
     os::LogLine("Starting...");
     os::LogLine("Starting init OpenGL");
@@ -28,6 +42,7 @@ void RunSaver() {
         return;
     }
     gRenderer.windowId = SDL_GetWindowID(gRenderer.window);
+    SetSaverWindowIcon(gRenderer.window);
     os::LogLine("Window is create");
 
     LoadSequence();
@@ -62,5 +77,6 @@ void ShutdownSaver() {
     ReleaseAllTextures();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
+    os::ShutdownVideo();
     os::CloseLog();
 }

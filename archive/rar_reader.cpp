@@ -123,6 +123,9 @@ bool ExtractRarEntry(ArchiveCursor& cursor, std::string_view name, std::string_v
         uint32_t crc = 0;
         if (isStored) {
             crc = CopyWithCrc32(buffer.get(), data, fh.unpackedSize);
+        } else if (fh.packedSize == 0 && fh.unpackedSize == 0) {
+            // An empty file that was "compressed": there is no stream, not even its tables,
+            // and a solid stream goes on untouched.
         } else {
             if (!unpacker && !(unpacker = rar20::NewUnpackState())) return -1;
             if (!rar20::Unpack(*unpacker, data, fh.packedSize, buffer.get(), fh.unpackedSize,

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ function(tv_test name)
   add_test(NAME ${name} COMMAND ${name})
   set(env "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}"
           "SDL_AUDIODRIVER=dummy" "TMPDIR=${CMAKE_BINARY_DIR}/test-tmp")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 FIXTURES_REQUIRED tv_test_folders)
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK saver)
   endif()

@@ -1,12 +1,15 @@
 // The operating-system layer: small stand-ins for the services the saver was written
 // against (clocks, local time, processes, message boxes, the message queue). Nothing here
-// knows about the saver itself; tests replace the clocks, the local time and the message
-// boxes through the setters below.
+// knows about the saver itself but the run mode: every layer above (the window procedure,
+// the dialogs, the shell) writes it and the quit signals set it, so it lives at the bottom.
+// Tests replace the clocks, the local time and the message boxes through the setters below.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +18,11 @@ namespace os {
 
 // ---------------------------------------------------------------------------- run mode
 // The process-wide mode switch that every mode loop polls.
+// Signal handlers write it, so it is a lock-free atomic.
 enum class RunMode : int32_t { Unset = 0, Preview = 2, Saver = 3, Configure = 4, Quit = 5 };
-extern RunMode gRunMode;
+extern std::atomic<RunMode> gRunMode;
+// Sets the mode the command line chose, unless a quit signal came first; false then.
+bool EnterRunMode(RunMode mode);
 
 // Ends the process with `code` after the registered exit handlers have run.
 [[noreturn]] void ExitProcess(int code);
@@ -57,8 +63,18 @@ void SetLocalTimeSource(LocalTimeSource source);  // nullptr restores the system
 SystemTime GetLocalTime();
 
 // ---------------------------------------------------------------------------- processes
-// Executable file names (without directory) of every running process.
-std::vector<std::string> ListProcessNames();
+// What the single-instance test needs to know of a process.
+struct ProcessInfo {
+    std::string name;     // executable file name, without directory
+    uint32_t uid = 0;     // real user
+    bool live = true;     // false for a zombie or a process on its way out
+    std::string display;  // DISPLAY it was started with; empty when unset or unreadable
+};
+// Every process of the system.
+std::vector<ProcessInfo> ListProcesses();
+// This process's user and the X display it was started for.
+uint32_t CurrentUserId();
+std::string CurrentDisplay();
 
 // ---------------------------------------------------------------------------- message boxes
 struct MessageBoxCall {
@@ -93,6 +109,7 @@ enum : uint32_t {
     WM_KEYUP = 0x0101,
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
+    WM_LBUTTONDOWN = 0x0201,
 };
 enum : uint32_t { VK_SPACE = 0x20, VK_MENU = 0x12, VK_F4 = 0x73, VK_F10 = 0x79 };
 
@@ -174,8 +191,10 @@ void SetShellOpenRecorder(ShellOpenRecorder recorder);  // empty restores the ha
 // Keys of HKEY_CURRENT_USER below "Software\" are text files in REGEDIT4 form under
 // ${XDG_CONFIG_HOME:-$HOME/.config}: the key "Software\A\B" is the file A/B/registry.reg.
 // Only REG_DWORD values are kept. Every write replaces the file atomically, so a crash
-// leaves either the old or the new content; a file that cannot be parsed, or a value of
-// another type, reads as absent, and lines the store does not understand survive writes.
+// leaves either the old or the new content; a file that is a symbolic link has its target
+// replaced. A file that cannot be parsed, or a value of another type, reads as absent, and
+// lines the store does not understand survive writes; a damaged file is kept aside (the
+// last three), and temporary files of killed writers are removed.
 enum : int32_t {
     ERROR_SUCCESS = 0,
     ERROR_FILE_NOT_FOUND = 2,
@@ -211,6 +230,13 @@ int32_t RegQueryValueEx(HKEY key, std::string_view name, uint32_t* type, uint8_t
 // Stores a REG_DWORD value (size 4); other types are ERROR_INVALID_PARAMETER.
 int32_t RegSetValueEx(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
                       uint32_t size);
+// Stores several REG_DWORD values in one replacement of the key's file, so a reader or a
+// crash sees all of them or none.
+struct RegDwordValue {
+    std::string_view name;
+    uint32_t value = 0;
+};
+int32_t RegSetDwordValues(HKEY key, std::span<const RegDwordValue> values);
 int32_t RegCloseKey(HKEY key);
 
 }  // namespace os

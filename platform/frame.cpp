@@ -3,6 +3,10 @@
 
 #include "platform/platform.h"
 
+uint8_t gTransitionPending = 0;
+float gTransitionAlpha = 0;
+FramePasses gFramePasses;
+
 namespace {
 
 void CaptureSnapshot(Renderer& renderer) {

@@ -87,10 +87,16 @@ void StartOpenGl(Renderer& renderer) {
     }
     os::LogLine("Model manager init");
 
+    if (renderer.window) {
+        ScreenArea covered;
+        SDL_GetWindowPosition(renderer.window, &covered.x, &covered.y);
+        SDL_GetWindowSize(renderer.window, &covered.width, &covered.height);
+        SetGammaArea(covered);
+    }
     SaveDisplayGamma();
     renderer.savedGamma = MeasureGammaExponent();
     os::LogLine("Old Gamma: " + os::FormatNumber(renderer.savedGamma));
-    const double exponent = 4.0 - gSettings.gamma;
+    const double exponent = GammaExponentFor(gSettings.gamma);
     SetGammaExponent(exponent);
     os::LogLine("New Gamma: " + os::FormatNumber(exponent));
 }

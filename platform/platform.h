@@ -53,7 +53,7 @@ struct Renderer {
     SDL_Window* window = nullptr;
     void* glContext = nullptr;
     uint32_t windowId = 0;
-    bool pixelFormatFailed = false;  // no GL visual could be had for the window
+    bool pixelFormatFailed = false;  // no GL visual could be had for the window (CreateSaverWindow)
     int32_t clientWidth = 0, clientHeight = 0;
     int32_t width = 0, height = 0, bitsPerPixel = 0;
     bool fullScreen = false;
@@ -88,8 +88,11 @@ extern float gTransitionAlpha;
 
 // ---------------------------------------------------------------------------- window
 // Creates the full-screen saver window at width x height, switching the display mode and
-// hiding the cursor. Returns null when no window could be created.
+// hiding the cursor; sets gRenderer.pixelFormatFailed when the window has no GL visual.
+// Returns null when no window could be created.
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height);
+// The window's icon from RGBA rows, bottom row first as the decoders deliver them.
+void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst);
 void CreateGlContext(Renderer& renderer);
 void SetViewportAndProjection(int32_t width, int32_t height);
 int64_t SaverWindowProcedure(const os::Message& msg);
@@ -151,10 +154,35 @@ GammaRamp BuildGammaRamp(double exponent);
 // The mean over the three channels of the exponent each channel's entries imply.
 double MeasureRampExponent(const GammaRamp& ramp);
 
+// The exponent a gamma setting (0 to 4) applies: 4 - setting up to the neutral 3, then
+// falling to 0.5 at 4, so the brightest setting still has a curve.
+double GammaExponentFor(float setting);
+
+// A rectangle of the X screen.
+struct ScreenArea {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// Which of the outputs overlap the area; an empty area takes every output that shows
+// anything.
+std::vector<size_t> OutputsCovering(const std::vector<ScreenArea>& outputs, const ScreenArea& area);
+// Limits the gamma calls below to the outputs that show this part of the screen (the
+// saver's window); until it is called they reach every output.
+void SetGammaArea(const ScreenArea& area);
+
 void SetGammaExponent(double exponent);
 double MeasureGammaExponent();
 // Saves the display's own ramps exactly, before the saver first changes them, and puts
-// them back at the end. A guard process puts them back as well if the saver dies without
+// them back at the end. The display guard puts them back as well if the saver dies without
 // doing so (a crash or SIGKILL).
 void SaveDisplayGamma();
 void RestoreDisplayGamma();
+
+// ---------------------------------------------------------------------------- display guard
+// A process that keeps the display's modes and ramps as they were when it started and puts
+// back what the saver has not said it restored when the saver ends. Start it before the
+// first change (safe to call again); say what was restored; stop it when both are.
+inline constexpr char kGuardModeRestored = 'M';
+inline constexpr char kGuardGammaRestored = 'G';
+void StartDisplayGuard();
+void DisplayGuardDone(char part);
+void StopDisplayGuard();

@@ -5,12 +5,13 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
-namespace {
+Renderer gRenderer;
 
-bool gPixelFormatFailed = false;
+namespace {
 
 // The request asks for colour and depth bits equal to the mode's depth and 32 stencil
 // bits. X servers offer less (no 32-bit depth or stencil buffers), so like the system
@@ -37,7 +38,7 @@ SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t he
             }
         }
     }
-    gPixelFormatFailed = true;
+    gRenderer.pixelFormatFailed = true;
     return SDL_CreateWindow(title, 0, 0, width, height, flags);
 }
 
@@ -64,6 +65,7 @@ void RestoreDesktopAtExit() {
         os::ShowCursor(true);
     }
     RestoreDisplayGamma();
+    StopDisplayGuard();
 }
 
 // True when a window manager runs on the display. Without one nobody answers a full-screen
@@ -91,7 +93,7 @@ bool WindowManagerRuns() {
 }  // namespace
 
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) {
-    gPixelFormatFailed = false;
+    gRenderer.pixelFormatFailed = false;
     if (!os::InitVideo()) return nullptr;
 
     SDL_DisplayMode current{}, target{};
@@ -114,6 +116,8 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     os::ShowCursor(false);
     SDL_Window* window = CreateWithClosestFormat(title, width, height, flags, gRenderer.bitsPerPixel);
     if (!window) return nullptr;
+    // Before the mode changes, so that a saver killed at any moment gets its mode back.
+    if (switchMode) StartDisplayGuard();
     if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
                        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
@@ -125,8 +129,21 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     return window;
 }
 
+void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst) {
+    if (!window || !rgbaBottomFirst || width == 0 || height == 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    const size_t rowBytes = size_t(width) * 4;
+    for (uint32_t y = 0; y < height; ++y) {  // the surface wants the top row first
+        std::memcpy(static_cast<uint8_t*>(icon->pixels) + size_t(y) * size_t(icon->pitch),
+                    rgbaBottomFirst + size_t(height - 1 - y) * rowBytes, rowBytes);
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void CreateGlContext(Renderer& renderer) {
-    if (gPixelFormatFailed) {
+    if (renderer.pixelFormatFailed) {
         os::ShowMessageBox("ChoosePixelFormat failed", "Error");
         os::PostQuitMessage(0);
     }
@@ -158,6 +175,7 @@ int64_t SaverWindowProcedure(const os::Message& msg) {
             if (msg.wParam != os::VK_SPACE) os::gRunMode = os::RunMode::Quit;
             return 0;
         case os::WM_CLOSE:
+        case os::WM_LBUTTONDOWN:
             os::gRunMode = os::RunMode::Quit;
             return 0;
         default:
@@ -179,6 +197,7 @@ void ShutdownRenderer(Renderer& renderer) {
         if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
         os::ShowCursor(true);
     }
+    DisplayGuardDone(kGuardModeRestored);
     os::PostQuitMessage(0);
 }
 

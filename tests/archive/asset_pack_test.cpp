@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "os/os.h"
 
 namespace {

@@ -17,8 +17,10 @@ extern char** environ;
 
 namespace testsupport {
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& environment) {
+namespace {
+
+pid_t SpawnWith(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment, const posix_spawnattr_t* attributes) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
@@ -39,7 +41,27 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, attributes, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+}  // namespace
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& environment) {
+    return SpawnWith(program, args, environment, nullptr);
+}
+
+pid_t SpawnSaverWithSignalsBlocked(const std::vector<std::string>& args, const std::vector<int>& signals) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signal : signals) sigaddset(&mask, signal);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = SpawnWith(std::string(TV_BINARY_DIR) + "/Tindervale.scr", args, {}, &attributes);
+    posix_spawnattr_destroy(&attributes);
     return pid;
 }
 
@@ -106,7 +128,10 @@ bool WindowWatch::WaitForMappedWindow(int timeoutMs) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify) return true;
+            if (event.type == MapNotify) {
+                mapped_ = event.xmap.window;
+                return true;
+            }
         }
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         if (poll(&fd, 1, timeoutMs) <= 0) return false;

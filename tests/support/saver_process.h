@@ -14,6 +14,8 @@ namespace testsupport {
 pid_t SpawnSaver(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& environment = {});
+// The saver started with these signals blocked, as a careless starter may leave them.
+pid_t SpawnSaverWithSignalsBlocked(const std::vector<std::string>& args, const std::vector<int>& signals);
 // Waits for the process and returns its exit status, or 128 + the signal that ended it.
 int ExitStatus(pid_t pid);
 // The same, but a process still running after `timeoutMs` is killed and -1 returned, so a
@@ -31,9 +33,11 @@ public:
     // Blocks, without polling, until a window is mapped; false after `timeoutMs`.
     bool WaitForMappedWindow(int timeoutMs);
     void* display() const { return display_; }
+    unsigned long mappedWindow() const { return mapped_; }  // the X window last seen mapped
 
 private:
     void* display_ = nullptr;
+    unsigned long mapped_ = 0;
 };
 
 }  // namespace testsupport
