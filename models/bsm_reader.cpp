@@ -88,7 +88,7 @@ bool ReadMesh(os::ByteReader& in, ModelMesh& mesh, Vector3& lo, Vector3& hi) {
 }
 
 bool ReadAttachment(os::ByteReader& in, SceneInstance& a) {
-    a.key0Position = ReadVector(in);
+    a.keyPosition0 = ReadVector(in);
     a.name = in.CountedString();
     a.parentName = in.CountedString();
     const float x = in.F32(), y = in.F32(), z = in.F32(), w = in.F32();
@@ -96,7 +96,7 @@ bool ReadAttachment(os::ByteReader& in, SceneInstance& a) {
     a.kind = in.I32();
     const size_t space = a.name.find(' ');
     a.shortName = space == std::string::npos ? std::string() : a.name.substr(space + 1);
-    a.currentPosition = a.key0Position;
+    a.currentPosition = a.keyPosition0;
     return !in.Failed();
 }
 

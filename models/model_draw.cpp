@@ -1,9 +1,10 @@
 // Drawing model instances: the node tree below "Hull" with each node's diffuse, environment
-// and self-illumination layers. The modelview is put back by inverse operations, not by the
-// matrix stack, whose depth a deep model could exhaust.
-#include <GL/gl.h>
+// and self-illumination layers, GL state through the platform's state record. The modelview
+// is put back by inverse operations rather than the matrix stack, whose depth is small.
+#include <GL/glew.h>
 
 #include "models/models.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -14,62 +15,61 @@ Matrix4 MatrixOf(Quaternion q) {
 }
 
 void DrawElements(const ModelNode& node) {
-    glDrawElements(GL_TRIANGLES, GLsizei(node.indexCount), GL_UNSIGNED_INT, node.indices);
+    if (node.indexCount) glDrawElements(GL_TRIANGLES, GLsizei(node.indexCount), GL_UNSIGNED_INT, node.indices);
 }
 
-// A second pass over the node's own pixels, added on top of what the first pass drew.
-void DrawAddedLayer(const ModelNode& node, uint32_t texture, bool sphereMap) {
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_COLOR, GL_ONE);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    if (sphereMap) {
-        // Sphere mapping makes S and T only; GL refuses it for R.
+void SetSphereMap(bool on) {
+    if (on) {
+        // Sphere mapping makes S and T only; GL refuses it for R, which a 2D texture ignores.
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
     }
-    glDepthFunc(GL_EQUAL);
-    DrawElements(node);
-    glEnable(GL_LIGHTING);
-    glDepthFunc(GL_LESS);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    if (sphereMap) {
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    }
+    GlSetEnabled(GlCap::TexGenS, on);
+    GlSetEnabled(GlCap::TexGenT, on);
 }
 
-// Leaves blending off, 2D texturing on with the last layer's texture bound, culling and the
-// alpha test on, depth writes on with GL_LESS after an added layer, lighting on after one,
-// and the texture matrix at the identity when the node scrolls.
+// A second pass over exactly the pixels the first drew (depth EQUAL), its colour added.
+void DrawAddedLayer(const ModelNode& node, uint32_t texture, bool sphereMap) {
+    GlDepthMask(false);
+    GlSetEnabled(GlCap::Blend, true);
+    GlSetEnabled(GlCap::Lighting, false);
+    GlBlendFunc(GL_SRC_COLOR, GL_ONE);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlBindTexture(texture);
+    if (sphereMap) SetSphereMap(true);
+    GlDepthFunc(GL_EQUAL);
+    DrawElements(node);
+    GlSetEnabled(GlCap::Lighting, true);
+    GlDepthFunc(GL_LESS);
+    GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GlDepthMask(true);
+    GlSetEnabled(GlCap::Blend, false);
+    if (sphereMap) SetSphereMap(false);
+}
+
+void SetTextureScroll(float u, float v) {
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    if (u != 0 || v != 0) glTranslatef(u, v, 0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Leaves blending off, 2D texturing, the alpha test and culling on, the last layer's texture
+// bound; after an added layer lighting on, depth writes on and the depth function LESS; the
+// texture matrix at the identity.
 void DrawNodeMesh(const ModelNode& node) {
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, node.diffuseTexture);
+    GlSetEnabled(GlCap::Blend, false);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlBindTexture(node.diffuseTexture);
     const bool scrolls = node.scrollU != 0 || node.scrollV != 0;
-    if (scrolls) {
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
-        glTranslatef(node.scrollOffsetU, -node.scrollOffsetV, 0);
-        glMatrixMode(GL_MODELVIEW);
-    }
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_ALPHA_TEST);
+    if (scrolls) SetTextureScroll(node.scrollOffsetU, -node.scrollOffsetV);
+    GlSetEnabled(GlCap::CullFace, false);
+    GlSetEnabled(GlCap::AlphaTest, true);
     DrawElements(node);
     if (node.hasEnvironment) DrawAddedLayer(node, node.environmentTexture, true);
     if (node.hasIllumination) DrawAddedLayer(node, node.illuminationTexture, false);
-    glEnable(GL_CULL_FACE);
-    if (scrolls) {
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-    }
+    GlSetEnabled(GlCap::CullFace, true);
+    if (scrolls) SetTextureScroll(0, 0);
 }
 
 void DrawModelNode(const ModelInstance& instance, const ModelNode& node, Vector3 parentPivot) {
@@ -77,21 +77,15 @@ void DrawModelNode(const ModelInstance& instance, const ModelNode& node, Vector3
     glTranslatef(offset.x, offset.y, offset.z);
     glMultMatrixf(node.localMatrix.m);
     DrawNodeMesh(node);
-    for (int32_t child : node.children) DrawModelNode(instance, instance.nodes[child], node.pivot);
+    for (int32_t child : node.children) DrawModelNode(instance, instance.nodes[size_t(child)], node.pivot);
     glMultMatrixf(node.inverseLocalMatrix.m);
     glTranslatef(-offset.x, -offset.y, -offset.z);
-}
-
-const ModelNode* FindHull(const ModelInstance& instance) {
-    for (const ModelNode& node : instance.nodes)
-        if (node.name == "Hull") return &node;
-    return nullptr;
 }
 
 }  // namespace
 
 void DrawModelInstance(const ModelInstance& instance) {
-    const ModelNode* hull = FindHull(instance);
+    const ModelNode* hull = FindNode(instance, "Hull");
     if (!hull) return;
     const Vector3 p = instance.position;
     glTranslatef(p.x, p.y, p.z);

@@ -2,6 +2,7 @@
 // transforms and emitter positions, and texture scrolling. No GL here.
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "models/models.h"
 
@@ -59,14 +60,14 @@ void UpdateNodeTransform(ModelInstance& instance, ModelNode& node, Quaternion pa
 }
 
 void Spawn(const SceneInstance& a) {
-    if (a.kind == 2) SpawnEmitters(a.shortName, a.currentPosition, a.orientation);
+    if (a.kind == 2 && gWorldHooks.spawnEmitters) gWorldHooks.spawnEmitters(a.shortName, a.currentPosition, a.orientation);
 }
 
 void UpdateNodeAttachments(ModelInstance& instance, ModelNode& node, float dt) {
     node.accumulatedAngles += Vector3{node.angleX, node.angleY, node.angleZ};
     const bool inTurn = node.attachments.size() >= kManyAttachments;
     for (SceneInstance& a : node.attachments) {
-        const Vector3 r = Rotate(Conjugate(instance.rotation), a.key0Position);
+        const Vector3 r = Rotate(Conjugate(instance.rotation), a.keyPosition0);
         // The train places its own steam.
         if (a.name != "emit locosteam") a.currentPosition = r + node.worldPosition + instance.position;
         if (!inTurn) Spawn(a);
@@ -125,7 +126,7 @@ void BuildModelInstance(ModelInstance& instance, const Model& model) {
         auto [first, last] = attachmentsByParent.equal_range(node.name);
         for (auto it = first; it != last; ++it) {
             SceneInstance copy = model.attachments[it->second];
-            copy.key0Position -= node.pivot;
+            copy.keyPosition0 -= node.pivot;
             node.attachments.push_back(std::move(copy));
         }
     }
@@ -142,10 +143,14 @@ void BuildModelInstance(ModelInstance& instance, const Model& model) {
     CutToForest(instance.nodes);
 }
 
-ModelNode* FindNode(ModelInstance& instance, std::string_view name) {
-    for (ModelNode& node : instance.nodes)
+const ModelNode* FindNode(const ModelInstance& instance, std::string_view name) {
+    for (const ModelNode& node : instance.nodes)
         if (node.name == name) return &node;
     return nullptr;
+}
+
+ModelNode* FindNode(ModelInstance& instance, std::string_view name) {
+    return const_cast<ModelNode*>(FindNode(std::as_const(instance), name));
 }
 
 void SetNodeAngleZ(ModelInstance& instance, std::string_view name, float degrees) {

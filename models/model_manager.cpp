@@ -11,10 +11,11 @@ namespace {
 void AppendCorners(ModelMesh& mesh) {
     mesh.firstVertex = uint32_t(gSceneVertices.size());
     for (const ModelCorner& c : mesh.corners) {
-        SceneVertex v{};
-        v.position[0] = c.position.x, v.position[1] = c.position.y, v.position[2] = c.position.z;
-        v.normal[0] = c.normal.x, v.normal[1] = c.normal.y, v.normal[2] = c.normal.z;
-        v.uv[0] = c.u, v.uv[1] = c.v;
+        SceneVertex v;
+        v.position = c.position;
+        v.normal = c.normal;
+        v.uv[0] = c.u;
+        v.uv[1] = c.v;
         gSceneVertices.push_back(v);
     }
     mesh.endVertex = uint32_t(gSceneVertices.size());

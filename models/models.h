@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "models/pending_world.h"
+#include "os/os.h"
+#include "scene/scene.h"
 #include "scene/maths.h"
 
 // ---------------------------------------------------------------------------- BSM models
@@ -121,12 +122,37 @@ void GetModelInstance(ModelInstance& instance, std::string_view name);
 void BuildModelInstance(ModelInstance& instance, const Model& model);
 // The first node of that exact name, or null.
 ModelNode* FindNode(ModelInstance& instance, std::string_view name);
+const ModelNode* FindNode(const ModelInstance& instance, std::string_view name);
 void SetNodeAngleZ(ModelInstance& instance, std::string_view name, float degrees);
 void SetNodeAngleY(ModelInstance& instance, std::string_view name, float degrees);
 // Node transforms below "Hull", emitter positions and spawning, texture scrolling; `dt` is
 // the frame step.
 void UpdateModelInstance(ModelInstance& instance, float dt);
 // Draws the tree below "Hull" at the instance's place and puts the modelview back by the
-// inverse operations. The scene's vertex arrays must be bound.
+// inverse operations. The scene's vertex arrays must be bound. Leaves blending off, 2D
+// texturing, the alpha test and culling on, the texture matrix at the identity; lighting on,
+// depth writes on and the depth function LESS once a node had an added layer.
 void DrawModelInstance(const ModelInstance& instance);
 void ReleaseAllModels();
+
+// ---------------------------------------------------------------------------- train and clock
+// How far the toy train has gone round: it grows while the railroad is drawn, and the cars
+// stand at gTrainParameter × 0.6 degrees. Wrapped by its period, so it never stops growing.
+extern float gTrainParameter;
+float AdvanceTrainParameter(float parameter, float dt);
+
+// Y angles of the clock's hands in degrees: the minute and second hands in whole steps of
+// 6°, the hour hand 0.5° further each minute.
+struct ClockHands {
+    float minute = 0, hour = 0, second = 0;
+};
+ClockHands ClockHandAngles(const os::SystemTime& time);
+
+// The per-draw animation of an instance placed under `objectName`: the train and its steam
+// for "instance railroad", the hands at the local time for "instance Clock", nothing else.
+void AnimatePlacedModel(const std::string& objectName, ModelInstance& instance, float dt);
+// One static model instance at its object's position, animated, updated and drawn; the GL
+// state it leaves is DrawModelInstance's.
+void DrawPlacedModel(SceneObject& object);
+// Fills the scene's hooks that build and draw model instances.
+void ConnectModels();

@@ -137,7 +137,7 @@ TEST(BsmReader, CornersComeFromFacesAndTextureFacesBoundsFromUnshiftedPositions)
     // Bounds (-10, 0, 0) .. (4, 2, 6), doubled; the pivot plays no part.
     EXPECT_EQ(m.size, (Vector3{28, 4, 12}));
     const SceneInstance& a = m.attachments[0];
-    EXPECT_EQ(a.key0Position, (Vector3{1, 2, 3}));
+    EXPECT_EQ(a.keyPosition0, (Vector3{1, 2, 3}));
     EXPECT_EQ(a.shortName, "yelfirglow");
     EXPECT_EQ(a.parentName, "Hull");
     EXPECT_EQ(a.orientation.z, 1.0f);
