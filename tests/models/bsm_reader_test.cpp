@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "models/models.h"
 #include "tests/models/bsm_fixture.h"
+#include "tests/models/model_files.h"
 
 namespace {
 
@@ -18,10 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr float kEmptySize = -3999996.0f;
 
-Bytes GeneratedModel(const std::string& name) {
-    std::ifstream in(std::string(TV_BINARY_DIR) + "/assets/main/Models/" + name + ".BSM", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+Bytes GeneratedModel(const std::string& name) { return fixtures::GeneratedModelBytes(name); }
 
 std::vector<std::string> MeshNames(const Model& m) {
     std::vector<std::string> names;
