@@ -9,6 +9,7 @@
 #include "archive/archive.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "scene/scene.h"
 #include "settings/settings.h"
 #include "textures/textures.h"
