@@ -26,6 +26,8 @@ void CheckSingleInstance();
 int SaverMain(int argc, char** argv);
 void RunSaver();
 void LoadSequence();
+// Fills the scene's hooks and the world's passes of the frame.
+void ConnectWorld();
 void RunMainLoop();
 void CheckInput();
 void ShutdownSaver();

@@ -4,6 +4,7 @@
 #include "archive/archive.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "settings/settings.h"
 #include "sound/sound.h"
 #include "textures/textures.h"
@@ -50,6 +51,8 @@ void LoadSequence() {
     DrawLoadingScreen();
     LoadOverlayTextures();
     gFramePasses.drawOverlay = DrawOverlay;
+    ConnectWorld();
+    LoadScene();
     os::LogLine("Loading models");
 }
 
@@ -59,6 +62,7 @@ void ShutdownSaver() {
     // The measured exponent is only logged: the ramp the display had is put back exactly,
     // so a calibrated curve survives the run.
     RestoreDisplayGamma();
+    DestroyScene(gScene);
     ReleaseAllTextures();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
