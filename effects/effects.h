@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/maths.h"
+#include "scene/scene.h"
 
 // ---------------------------------------------------------------------------- definitions
 // One emitter block of a definition file. Values in percent or hundredths are kept as the
@@ -145,9 +146,10 @@ struct EmitterGroup {
 };
 
 // The 15-bit generator the particles draw from (0 … 32767) and the camera position the
-// camera pull aims at; the load sequence points both at the scene's.
-using ParticleRandom = int (*)();
+// camera pull aims at: the scene's unless a test puts its own.
+using ParticleRandom = int32_t (*)();
 using ParticleCameraPosition = Vector3 (*)();
+Vector3 CurrentCameraPosition();
 
 struct ParticleManager {
     std::map<std::string, ParticleDefinition, std::less<>> definitions;
@@ -157,8 +159,8 @@ struct ParticleManager {
     int32_t vertexCount = 0;
     Vector3 right, up, viewAxis;  // from the modelview of the last draw
 
-    ParticleRandom random = nullptr;
-    ParticleCameraPosition cameraPosition = nullptr;
+    ParticleRandom random = SceneRandom;
+    ParticleCameraPosition cameraPosition = CurrentCameraPosition;
     // The shared vertex array; colours start at white, fills write position, texture
     // coordinates and alpha only.
     std::unique_ptr<ParticleVertex[]> vertices = NewParticleVertices();
@@ -194,8 +196,3 @@ void SetParticleCamera(ParticleManager& manager, const float modelview[16]);
 // group left it; the caller has set the alpha test to always pass.
 void DrawParticles(ParticleManager& manager);
 
-// The same on the global manager, for the frame's pass table and the spawn hooks.
-void SpawnEmitters(std::string_view name, Vector3 position, Quaternion orientation);
-void UpdateParticles(float frameStep);
-void DrawParticles();
-void ReleaseAllEmitters();

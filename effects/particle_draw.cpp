@@ -5,13 +5,6 @@
 #include "effects/effects.h"
 #include "platform/platform.h"
 
-void SetParticleCamera(ParticleManager& manager, const float m[16]) {
-    manager.right = {m[0], m[4], m[8]};
-    manager.up = {m[1], m[5], m[9]};
-    manager.viewAxis = Cross(manager.up, manager.right);
-    Normalise(manager.viewAxis);
-}
-
 void DrawParticles(ParticleManager& manager) {
     glDisable(GL_FOG);
     // The camera of this frame shapes the quads of the next tick.

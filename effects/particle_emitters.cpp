@@ -12,7 +12,7 @@ constexpr float kDegreesToRadians = 0.017444444444444446f;
 
 Vector3 CameraPull(ParticleManager& manager, const EmitterDefinition& d, Vector3 emitter) {
     if (d.cameraPull == 0) return kZeroVector;
-    Vector3 towards = (manager.cameraPosition ? manager.cameraPosition() : kZeroVector) - emitter;
+    Vector3 towards = manager.cameraPosition() - emitter;
     Normalise(towards);
     return towards * d.cameraPull;
 }

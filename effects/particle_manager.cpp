@@ -26,6 +26,11 @@ EmitterGroup& GroupFor(ParticleManager& manager, uint32_t texture) {
 
 }  // namespace
 
+Vector3 CurrentCameraPosition() {
+    const Camera* camera = CurrentCamera(gScene);
+    return camera ? camera->position : kZeroVector;
+}
+
 std::unique_ptr<ParticleVertex[]> ParticleManager::NewParticleVertices() {
     auto vertices = std::make_unique<ParticleVertex[]>(kParticleVertexCapacity);
     for (int32_t i = 0; i < kParticleVertexCapacity; ++i) vertices[i] = {{0, 0, 0}, {1, 1, 1, 1}, {0, 0}};
@@ -46,6 +51,13 @@ void SpawnEmitters(ParticleManager& manager, std::string_view name, Vector3 posi
         emitter->Init(manager, definition, slot);
         GroupFor(manager, emitter->texture).emitters.push_back(std::move(emitter));
     }
+}
+
+void SetParticleCamera(ParticleManager& manager, const float m[16]) {
+    manager.right = {m[0], m[4], m[8]};
+    manager.up = {m[1], m[5], m[9]};
+    manager.viewAxis = Cross(manager.up, manager.right);
+    Normalise(manager.viewAxis);
 }
 
 void TickParticles(ParticleManager& manager, const ParticleTick& tick) {
@@ -87,9 +99,3 @@ void ReleaseAllEmitters(ParticleManager& manager) {
     manager.vertexCount = 0;
 }
 
-void SpawnEmitters(std::string_view name, Vector3 position, Quaternion orientation) {
-    SpawnEmitters(gParticleManager, name, position, orientation);
-}
-void UpdateParticles(float frameStep) { UpdateParticles(gParticleManager, frameStep); }
-void DrawParticles() { DrawParticles(gParticleManager); }
-void ReleaseAllEmitters() { ReleaseAllEmitters(gParticleManager); }
