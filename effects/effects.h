@@ -61,7 +61,6 @@ struct Particle {
     Vector3 shrinkRates;
     float alphaRate = 0;
     float alphaPeak = 0;
-    float texCoords[8] = {};
     uint8_t spin = 0;
     float spinSpeed = 0;
     float angle = 0;

@@ -1,6 +1,5 @@
 // The two emitter kinds: how each releases its particles and how a tick moves them and
 // writes their quads into the shared vertex array.
-#include <algorithm>
 #include <cmath>
 
 #include "effects/effects.h"
@@ -24,6 +23,11 @@ ParticleVertex* NextQuad(ParticleManager& manager) {
     ParticleVertex* quad = manager.vertices.get() + manager.vertexCount;
     manager.vertexCount += 4;
     return quad;
+}
+
+// v turned about the unit axis n by the angle whose cosine and sine are given.
+inline Vector3 TurnAbout(Vector3 n, Vector3 v, float cosine, float sine) {
+    return v * cosine + Cross(n, v) * sine + n * (Dot(n, v) * (1 - cosine));
 }
 
 void WriteCorner(ParticleVertex& v, Vector3 p, float u, float t, float alpha) {
@@ -160,18 +164,17 @@ void BillboardEmitter::Fill(ParticleManager& manager, const ParticleTick& tick) 
         Vector3 c0 = -(r + u) * p.size;
         Vector3 c1 = (r - u) * p.size;
         if (p.spin) {
-            const float s = std::sin(p.angle);
-            Quaternion turn{n.x * s, n.y * s, n.z * s, std::cos(p.angle)};
-            Normalise(turn);
-            c0 = Rotate(turn, c0);
-            c1 = Rotate(turn, c1);
+            // The turn of the unit quaternion (n sin a, cos a): 2a about n, written out as
+            // Rodrigues' formula since the corners are all there is to turn.
+            const float s = std::sin(p.angle), c = std::cos(p.angle);
+            const float sin2 = 2 * s * c, cos2 = 1 - 2 * s * s;
+            c0 = TurnAbout(n, c0, cos2, sin2);
+            c1 = TurnAbout(n, c1, cos2, sin2);
             p.angle += p.spinSpeed * tick.frameStep * 0.001f;
         }
 
         const float w = 1.0f / p.frameCount;
         const float u0 = p.frameU, u1 = p.frameU + w;
-        const float coords[8] = {u0, 0, u1, 0, u1, 1, u0, 1};
-        std::copy(std::begin(coords), std::end(coords), p.texCoords);
         p.frameTimer += tick.frameStep * p.frameRate * 0.01f;
         if (p.frameTimer >= 1) {
             p.frameU += w;
@@ -188,10 +191,10 @@ void BillboardEmitter::Fill(ParticleManager& manager, const ParticleTick& tick) 
 
         if (ParticleVertex* quad = NextQuad(manager)) {
             const float a = p.colour[3];
-            WriteCorner(quad[0], p.position + c0, coords[0], coords[1], a);
-            WriteCorner(quad[1], p.position + c1, coords[2], coords[3], a);
-            WriteCorner(quad[2], p.position - c0, coords[4], coords[5], a);
-            WriteCorner(quad[3], p.position - c1, coords[6], coords[7], a);
+            WriteCorner(quad[0], p.position + c0, u0, 0, a);
+            WriteCorner(quad[1], p.position + c1, u1, 0, a);
+            WriteCorner(quad[2], p.position - c0, u1, 1, a);
+            WriteCorner(quad[3], p.position - c1, u0, 1, a);
         }
 
         Move(p, tick.step);

@@ -239,6 +239,26 @@ TEST_F(Particles, QuadsFaceTheCameraOrFollowTheirDirection) {
     EXPECT_FLOAT_EQ(Vertex(6).colour[3], 1);
 }
 
+TEST_F(Particles, ASpinningBillboardTurnsAboutTheViewAxisWithTheFrameClock) {
+    EmitterDefinition spinning = Emitter(0, 1);
+    spinning.sizeBase = {2, 0, 0};
+    spinning.spin = 1;
+    spinning.spinSpeed = 3.14159265f / 4 / 100 * 1000;  // an eighth of a turn in 100 frame units
+    Define(manager, "spin", {spinning});
+    SpawnEmitters(manager, "spin", {}, {});
+    // The quaternion of angle a turns by 2a: the second quad is a quarter turn about -z.
+    TickParticles(manager, {0.5f, 100});
+    EXPECT_FLOAT_EQ(Vertex(0).position[0], -2);
+    EXPECT_FLOAT_EQ(Vertex(0).position[1], -2);
+    TickParticles(manager, {0.5f, 100});
+    const float expected[4][2] = {{-2, 2}, {-2, -2}, {2, -2}, {2, 2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(Vertex(i).position[0], expected[i][0], 1e-5) << i;
+        EXPECT_NEAR(Vertex(i).position[1], expected[i][1], 1e-5) << i;
+        EXPECT_NEAR(Vertex(i).position[2], 0, 1e-5) << i;
+    }
+}
+
 TEST_F(Particles, OnlyBillboardsTurnTheirSpawnBoxAndMotionWithTheEmitter) {
     EmitterDefinition board = Emitter(0, 1, 7), streak = Emitter(1, 1, 8);
     for (EmitterDefinition* e : {&board, &streak}) {
