@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "archive/archive.h"
+#include "effects/effects.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -63,6 +64,7 @@ void ShutdownSaver() {
     RestoreDisplayGamma();
     DestroyScene(gScene);
     ReleaseAllTextures();
+    ReleaseAllEmitters(gParticleManager);
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
     os::CloseLog();
