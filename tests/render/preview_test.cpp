@@ -53,7 +53,7 @@ Picture Mirrored(const Picture& p) {
 
 // Per channel, in 8-bit steps. The frame draws the room's own surfaces; the reference is the
 // render of the same surfaces (the generator also writes one with the models, fire and glows).
-constexpr double kBound = 6.0;
+constexpr double kBound = 3.0;
 
 TEST(PreviewComparison, FirstKeyOfEachCameraPathMatchesTheRayTracedView) {
     const std::filesystem::path build = TV_BINARY_DIR;
@@ -76,6 +76,7 @@ TEST(PreviewComparison, FirstKeyOfEachCameraPathMatchesTheRayTracedView) {
         for (double channel : d) EXPECT_LE(channel, kBound);
         // The bound tells a mirrored view apart.
         const auto m = MeanAbsoluteDifference(Mirrored(frame), preview);
+        std::printf("camera %d mirrored: %.2f %.2f %.2f\n", k, m[0], m[1], m[2]);
         EXPECT_GT(std::max({m[0], m[1], m[2]}), kBound);
     }
 }
