@@ -51,7 +51,6 @@ void LoadSequence() {
     gTransitionAlpha = 0;
     DrawLoadingScreen();
     LoadOverlayTextures();
-    gFramePasses.drawOverlay = DrawOverlay;
     ConnectWorld();
     LoadScene();
     os::LogLine("Loading models");
