@@ -190,8 +190,10 @@ void ReleaseAllEmitters(ParticleManager& manager);
 
 // Camera vectors from a column-major modelview matrix: right, up and the view axis.
 void SetParticleCamera(ParticleManager& manager, const float modelview[16]);
-// Draws the groups with their textures and blend factors from the shared array. Leaves fog,
-// lighting, blending and the client arrays off, depth writes on and texturing as the last
-// group left it; the caller has set the alpha test to always pass.
+// Draws the groups with their textures and blend factors from the shared array, through the
+// GL state record. Leaves fog, lighting, blending and the vertex, colour and texture
+// arrays off, no buffer object bound, depth writes on, the alpha test on, the blend function
+// and texture of the last group drawn, and 2D texturing on if a group was drawn (else off).
+// The caller has set the alpha test to always pass.
 void DrawParticles(ParticleManager& manager);
 

@@ -1,5 +1,6 @@
 // The two emitter kinds: how each releases its particles and how a tick moves them and
 // writes their quads into the shared vertex array.
+#include <algorithm>
 #include <cmath>
 
 #include "effects/effects.h"
@@ -75,7 +76,7 @@ Vector3 ParticleEmitter::InitCommon(ParticleManager& manager, const EmitterDefin
     offset.z = (static_cast<float>(RandomPart(manager, d.spawnBox.z)) - d.spawnBox.z * 0.5f) * 0.01f;
     p.shrinkRates = d.shrinkRate;
     p.gravity = d.gravity;
-    p.frameCount = static_cast<float>(d.frameCount);
+    p.frameCount = static_cast<float>(std::max(d.frameCount, 1));
     p.frameRate = d.frameRate;
     p.playOnce = d.playOnce;
     p.frameU = 0;
@@ -93,9 +94,10 @@ const EmitterDefinition& TakeSlot(ParticleEmitter& e, const ParticleDefinition& 
     e.texture = d.texture;
     e.blendSource = d.blendSource;
     e.blendDest = d.blendDest;
-    e.particleCount = d.particleCount;
-    e.particles.assign(static_cast<size_t>(d.particleCount), Particle{});
-    e.liveCount = d.particleCount;
+    // The reader has clamped the count; a definition made in code gets the same limits.
+    e.particleCount = std::clamp(d.particleCount, 0, kMaxParticlesPerEmitter);
+    e.particles.assign(static_cast<size_t>(e.particleCount), Particle{});
+    e.liveCount = e.particleCount;
     return d;
 }
 

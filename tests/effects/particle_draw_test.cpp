@@ -30,6 +30,7 @@ TEST(ParticleDrawing, DrawsAdditivelyFromClientMemoryAndTakesTheCameraFromTheMod
     // Turned a quarter about the view axis: right is then the world's -y.
     glLoadIdentity();
     glRotatef(90, 0, 0, 1);
+    InvalidateGlState();
 
     ParticleManager manager;
     manager.random = fixtures::ZeroRandom;
@@ -52,6 +53,7 @@ TEST(ParticleDrawing, DrawsAdditivelyFromClientMemoryAndTakesTheCameraFromTheMod
     glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
     glEnable(GL_FOG);
     glEnable(GL_LIGHTING);
+    InvalidateGlState();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     DrawParticles(manager);
