@@ -1,6 +1,7 @@
 // The BSM static model reader: bytes to a Model holding texture names, with no GL. Every
 // count and index in the file is checked against what the file holds; a file that does not
 // fit its own counts is rejected whole, so a model is either complete or empty.
+#include <algorithm>
 #include <cstdio>
 
 #include "models/models.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "os/os.h"
-#include "scene/scene.h"
 #include "scene/maths.h"
+#include "scene/scene.h"
 
 // ---------------------------------------------------------------------------- BSM models
 // One triangle corner of a mesh, relative to the mesh's pivot.

@@ -11,8 +11,8 @@ float gTrainParameter = 0;
 
 namespace {
 
-// Half the cars' angle in radians per unit of the train parameter: 0.6 × 3.14 / 360, as the
-// double the steam has always been placed with.
+// Half the cars' angle in radians per unit of the train parameter: 0.6 × 3.14 / 360 rounded
+// to a float, the factor the cars' own turn is computed with, so the steam keeps up.
 constexpr double kSteamHalfAnglePerStep = 0.005233333541287317;
 // The train parameter after which the cars and the steam stand as at 0 again (the rotation
 // by 2h repeats when h has grown by π). Wrapping there keeps the parameter small enough
