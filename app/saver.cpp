@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "archive/archive.h"
 #include "effects/effects.h"
+#include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -65,6 +66,7 @@ void ShutdownSaver() {
     DestroyScene(gScene);
     ReleaseAllTextures();
     ReleaseAllEmitters(gParticleManager);
+    ReleaseAllModels();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
     os::CloseLog();

@@ -2,6 +2,7 @@
 // pass table is filled here, once, by the load sequence.
 #include "app/app.h"
 #include "effects/effects.h"
+#include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -9,6 +10,7 @@
 
 void ConnectWorld() {
     gWorldHooks = WorldHooks{};
+    ConnectModels();
     gWorldHooks.uploadSceneVertices = UploadSceneVertices;
     gWorldHooks.spawnEmitters = [](std::string_view definition, Vector3 position, Quaternion orientation) {
         SpawnEmitters(gParticleManager, definition, position, orientation);
