@@ -28,6 +28,8 @@ bool IsRunningCopy(const os::ProcessInfo& process, uint32_t userId, std::string_
 int SaverMain(int argc, char** argv);
 void RunSaver();
 void LoadSequence();
+// Fills the scene's hooks and the world's passes of the frame.
+void ConnectWorld();
 void RunMainLoop();
 void CheckInput();
 void ShutdownSaver();

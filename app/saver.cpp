@@ -2,8 +2,11 @@
 
 #include "app/app.h"
 #include "archive/archive.h"
+#include "effects/effects.h"
+#include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "settings/settings.h"
 #include "sound/sound.h"
 #include "textures/textures.h"
@@ -64,7 +67,8 @@ void LoadSequence() {
     gTransitionAlpha = 0;
     DrawLoadingScreen();
     LoadOverlayTextures();
-    gFramePasses.drawOverlay = DrawOverlay;
+    ConnectWorld();
+    LoadScene();
     os::LogLine("Loading models");
 }
 
@@ -74,7 +78,10 @@ void ShutdownSaver() {
     // The measured exponent is only logged: the ramp the display had is put back exactly,
     // so a calibrated curve survives the run.
     RestoreDisplayGamma();
+    DestroyScene(gScene);
     ReleaseAllTextures();
+    ReleaseAllEmitters(gParticleManager);
+    ReleaseAllModels();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
     os::ShutdownVideo();

@@ -143,6 +143,8 @@ struct Point {
     int32_t y = 0;
 };
 Point GetCursorPos();
+// Moves the pointer to a position of the whole desktop.
+void SetCursorPos(int32_t x, int32_t y);
 bool IsLeftButtonDown();
 void ShowCursor(bool show);
 

@@ -33,6 +33,7 @@ void StartOpenGl(Renderer& renderer) {
 
     if (renderer.window) SDL_GetWindowSize(renderer.window, &renderer.clientWidth, &renderer.clientHeight);
     CreateGlContext(renderer);
+    InvalidateGlState();  // a new context starts from GL's defaults, not from what we recorded
     renderer.fadeAlpha = 1.0f;
 
     glClearColor(0, 0, 0, 1);
@@ -42,17 +43,17 @@ void StartOpenGl(Renderer& renderer) {
     const int32_t s = SnapshotSizeFor(renderer.height);
     renderer.snapshotSize = s;
     glGenTextures(1, &renderer.snapshotTexture);
-    glBindTexture(GL_TEXTURE_2D, renderer.snapshotTexture);
+    GlBindTexture(renderer.snapshotTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     // Black, as a copy of the just-cleared screen would be; a copy would wait for the swap
     // and, on a software renderer, build its copy routine before the loading picture shows.
     const std::vector<uint8_t> black(size_t(s) * size_t(s) * 3, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, s, s, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GlTexEnvMode(GL_MODULATE);
 
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
+    GlSetEnabled(GlCap::DepthTest, true);
+    GlSetEnabled(GlCap::Texture2D, true);
     clock.timeScale = 50;
 
     glewExperimental = GL_TRUE;
@@ -87,6 +88,9 @@ void StartOpenGl(Renderer& renderer) {
     }
     os::LogLine("Model manager init");
 
+    // Only a saver that owns the screen touches its gamma; a window drawn beside the desktop
+    // (the frame-capture tool) leaves the display as it is.
+    if (!renderer.fullScreen) return;
     if (renderer.window) {
         ScreenArea covered;
         SDL_GetWindowPosition(renderer.window, &covered.x, &covered.y);
