@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "effects/effects.h"
 #include "tests/effects/definition_fixtures.h"
 #include "textures/textures.h"

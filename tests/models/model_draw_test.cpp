@@ -4,6 +4,7 @@
 #include <array>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "models/models.h"
 #include "platform/platform.h"
 #include "tests/models/bsm_fixture.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "models/models.h"
 #include "os/os.h"
 #include "tests/models/model_files.h"

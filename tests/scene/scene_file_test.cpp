@@ -8,7 +8,7 @@
 #include "archive/archive.h"
 #include "os/os.h"
 #include "scene/scene.h"
-#include "tests/content_room/layout_readers.h"
+#include "tests/content/room/layout_readers.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/support/gl_context.h"
 #include "textures/textures.h"
