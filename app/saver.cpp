@@ -50,7 +50,6 @@ void LoadSequence() {
     gTransitionAlpha = 0;
     DrawLoadingScreen();
     LoadOverlayTextures();
-    gFramePasses.drawOverlay = DrawOverlay;
     ConnectWorld();
     LoadScene();
     os::LogLine("Loading models");

@@ -1,10 +1,29 @@
-// Where the 3D world is wired together: every hook of the scene and every pass of the frame
-// that the world provides is filled here, once, by the load sequence.
+// Where the saver is wired together: every hook of the scene and every entry of the frame's
+// pass table is filled here, once, by the load sequence.
 #include "app/app.h"
+#include "overlay/overlay.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "scene/scene.h"
+
+namespace {
+
+// The particle system has not landed: nothing to update or draw yet.
+void UpdateNoParticles(float) {}
+void DrawNoParticles() {}
+
+}  // namespace
 
 void ConnectWorld() {
     gWorldHooks = WorldHooks{};
+    gWorldHooks.uploadSceneVertices = UploadSceneVertices;
+
+    gFramePasses = FramePasses{};
     gFramePasses.resetVisibility = [] { ResetVisibility(gScene); };
+    gFramePasses.drawSceneFrame = [] { DrawSceneFrame(gScene, gRenderer.clock.dt); };
+    gFramePasses.drawOpaquePass = [] { DrawOpaquePass(gScene); };
+    gFramePasses.updateParticles = UpdateNoParticles;
+    gFramePasses.drawParticles = DrawNoParticles;
+    gFramePasses.drawGlassPass = [] { DrawGlassPass(gScene); };
+    gFramePasses.drawOverlay = DrawOverlay;
 }

@@ -32,6 +32,7 @@ void StartOpenGl(Renderer& renderer) {
 
     if (renderer.window) SDL_GetWindowSize(renderer.window, &renderer.clientWidth, &renderer.clientHeight);
     CreateGlContext(renderer);
+    InvalidateGlState();  // a new context starts from GL's defaults, not from what we recorded
     renderer.fadeAlpha = 1.0f;
 
     glClearColor(0, 0, 0, 1);
@@ -41,14 +42,14 @@ void StartOpenGl(Renderer& renderer) {
     const int32_t s = SnapshotSizeFor(renderer.height);
     renderer.snapshotSize = s;
     glGenTextures(1, &renderer.snapshotTexture);
-    glBindTexture(GL_TEXTURE_2D, renderer.snapshotTexture);
+    GlBindTexture(renderer.snapshotTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, s, s, 0);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GlTexEnvMode(GL_MODULATE);
 
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
+    GlSetEnabled(GlCap::DepthTest, true);
+    GlSetEnabled(GlCap::Texture2D, true);
     clock.timeScale = 50;
 
     glewExperimental = GL_TRUE;
@@ -83,6 +84,9 @@ void StartOpenGl(Renderer& renderer) {
     }
     os::LogLine("Model manager init");
 
+    // Only a saver that owns the screen touches its gamma; a window drawn beside the desktop
+    // (the frame-capture tool) leaves the display as it is.
+    if (!renderer.fullScreen) return;
     SaveDisplayGamma();
     renderer.savedGamma = MeasureGammaExponent();
     os::LogLine("Old Gamma: " + os::FormatNumber(renderer.savedGamma));

@@ -81,6 +81,52 @@ extern Renderer gRenderer;
 extern uint8_t gTransitionPending;
 extern float gTransitionAlpha;
 
+// ---------------------------------------------------------------------------- GL state
+// The GL state the passes change, as last set through the setters below. Each setter issues
+// its GL call only when the value differs from the one recorded; a field is unknown (-1 or
+// 0xFFFFFFFF) until first set. Code that changes any of this state directly (a library call,
+// a draw written elsewhere) must call InvalidateGlState afterwards.
+enum class GlCap : uint8_t {
+    Blend, AlphaTest, Lighting, Texture2D, CullFace, DepthTest, Fog, TexGenS, TexGenT, TexGenR, Count
+};
+enum class GlClientArray : uint8_t { Vertex, Normal, TexCoord, Color, Count };
+inline constexpr uint32_t kGlUnknown = 0xFFFFFFFFu;
+
+struct GlState {
+    int8_t enabled[int(GlCap::Count)] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int8_t clientArrays[int(GlClientArray::Count)] = {-1, -1, -1, -1};
+    bool textureKnown = false;
+    uint32_t texture = 0;  // GL_TEXTURE_2D binding
+    uint32_t blendSource = kGlUnknown, blendDest = kGlUnknown;
+    uint32_t depthFunc = kGlUnknown;
+    int8_t depthMask = -1;
+    uint32_t alphaFunc = kGlUnknown;
+    float alphaReference = -1;
+    uint32_t texEnvMode = kGlUnknown;
+    bool arrayBufferKnown = false;
+    uint32_t arrayBuffer = 0;
+    bool texCoordKnown = false;  // the texture-coordinate array pointer
+    const void* texCoordBase = nullptr;
+    uint32_t texCoordOffset = 0;
+    int32_t texCoordStride = 0;
+    uint64_t issuedCalls = 0;  // GL calls the setters made; kept across invalidation
+};
+extern GlState gGlState;
+
+void InvalidateGlState();
+void GlSetEnabled(GlCap cap, bool on);
+void GlSetClientArray(GlClientArray array, bool on);
+void GlBindTexture(uint32_t texture);
+void GlBlendFunc(uint32_t source, uint32_t dest);
+void GlDepthFunc(uint32_t func);
+void GlDepthMask(bool write);
+void GlAlphaFunc(uint32_t func, float reference);
+void GlTexEnvMode(uint32_t mode);
+// Needs the buffer-object entry points (GLEW started, the extension present).
+void GlBindArrayBuffer(uint32_t buffer);
+// Two floats per vertex at base + offset; base is null when a buffer object is bound.
+void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset);
+
 // ---------------------------------------------------------------------------- window
 // Creates the full-screen saver window at width x height, switching the display mode and
 // hiding the cursor. Returns null when no window could be created.

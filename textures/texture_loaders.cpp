@@ -6,6 +6,7 @@
 
 #include "archive/archive.h"
 #include "os/os.h"
+#include "platform/platform.h"
 #include "textures/textures.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 GLuint Upload(const DecodedImage& image, GLint internalComponents, GLenum format) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    GlBindTexture(texture);
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

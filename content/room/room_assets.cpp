@@ -90,6 +90,21 @@ void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem
         }
     }
     stamp("previews");
+
+    // The same views with only the room's own surfaces: what the saver draws before its
+    // models, fire and particles are added, to compare its frames with.
+    RoomScene bare = scene;
+    bare.instances.erase(std::remove_if(bare.instances.begin(), bare.instances.end(),
+                                        [](const Instance& in) { return in.kind == 3 || in.kind == 2; }),
+                         bare.instances.end());
+    bare.fire = AnimatedModel{};
+    bare.glows.clear();
+    auto bareTracer = BuildTracer(bare, store);
+    for (size_t c = 0; c < bare.cameras.size(); ++c) {
+        Image view = RenderView(bare, *bareTracer, store, bare.cameras[c].front(), 640, 480, threads);
+        WritePng(previewDir / ("camera" + std::to_string(c) + "_room.png"), view);
+    }
+    stamp("room-only previews");
 }
 
 }  // namespace content
