@@ -12,11 +12,24 @@ namespace {
 void UpdateNoParticles(float) {}
 void DrawNoParticles() {}
 
+AnimatedModelPtr BuildAnimatedModel(std::string_view name, const Matrix4& orientation) {
+    AnimatedModelPtr model(new AnimatedModel, {[](AnimatedModel* m) { delete m; }});
+    LoadAnimatedModel(*model, name, orientation);
+    StartAnimatedModel(*model);
+    return model;
+}
+
+void DrawSceneAnimatedModel(SceneObject& object) {
+    if (object.animatedModel) DrawAnimatedModel(*object.animatedModel, object.position, gRenderer.clock.dt);
+}
+
 }  // namespace
 
 void ConnectWorld() {
     gWorldHooks = WorldHooks{};
     gWorldHooks.uploadSceneVertices = UploadSceneVertices;
+    gWorldHooks.buildAnimatedModel = BuildAnimatedModel;
+    gWorldHooks.drawAnimatedModel = DrawSceneAnimatedModel;
 
     gFramePasses = FramePasses{};
     gFramePasses.resetVisibility = [] { ResetVisibility(gScene); };
