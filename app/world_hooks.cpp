@@ -8,10 +8,27 @@
 #include "render/render.h"
 #include "scene/scene.h"
 
+namespace {
+
+AnimatedModelPtr BuildAnimatedModel(std::string_view name, const Matrix4& orientation) {
+    AnimatedModelPtr model(new AnimatedModel, {[](AnimatedModel* m) { delete m; }});
+    LoadAnimatedModel(*model, name, orientation);
+    StartAnimatedModel(*model);
+    return model;
+}
+
+void DrawSceneAnimatedModel(SceneObject& object) {
+    if (object.animatedModel) DrawAnimatedModel(*object.animatedModel, object.position, gRenderer.clock.dt);
+}
+
+}  // namespace
+
 void ConnectWorld() {
     gWorldHooks = WorldHooks{};
     ConnectModels();
     gWorldHooks.uploadSceneVertices = UploadSceneVertices;
+    gWorldHooks.buildAnimatedModel = BuildAnimatedModel;
+    gWorldHooks.drawAnimatedModel = DrawSceneAnimatedModel;
     gWorldHooks.spawnEmitters = [](std::string_view definition, Vector3 position, Quaternion orientation) {
         SpawnEmitters(gParticleManager, definition, position, orientation);
     };

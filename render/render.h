@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scene/maths.h"
+#include "render/animated_model.h"
 #include "scene/scene.h"
 
 // ---------------------------------------------------------------------------- surfaces
