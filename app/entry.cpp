@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "archive/archive.h"
@@ -15,6 +16,10 @@ int SaverMain(int argc, char** argv) {
     CheckSingleInstance();
     LoadSettings(gSettings);
     OpenAssetPack();
+
+    const HackOptions hack = ParseHackOptions({argv + (argc > 0 ? 1 : 0), argv + argc},
+                                              std::getenv("XSCREENSAVER_WINDOW"));
+    if (hack.isHack) return RunHack(hack);
 
     os::gRunMode = ParseCommandLine(CommandLineFromArgs(argc, argv));
     if (os::gRunMode == os::RunMode::Configure) {

@@ -83,10 +83,15 @@ void StartOpenGl(Renderer& renderer) {
     }
     os::LogLine("Model manager init");
 
+    const double exponent = 4.0 - gSettings.gamma;
+    if (renderer.hostWindow) {
+        // The display belongs to the host: the curve goes on the window's pixels instead.
+        SetWindowGammaExponent(exponent);
+        return;
+    }
     SaveDisplayGamma();
     renderer.savedGamma = MeasureGammaExponent();
     os::LogLine("Old Gamma: " + os::FormatNumber(renderer.savedGamma));
-    const double exponent = 4.0 - gSettings.gamma;
     SetGammaExponent(exponent);
     os::LogLine("New Gamma: " + os::FormatNumber(exponent));
 }

@@ -101,6 +101,14 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
 }
 
 void CreateGlContext(Renderer& renderer) {
+    if (renderer.hostWindow) {
+        if (!CreateHostGlContext(renderer)) {
+            os::ShowMessageBox("ChoosePixelFormat failed", "Error");
+            os::PostQuitMessage(0);
+        }
+        SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
+        return;
+    }
     if (gPixelFormatFailed) {
         os::ShowMessageBox("ChoosePixelFormat failed", "Error");
         os::PostQuitMessage(0);
@@ -149,6 +157,7 @@ void ShutdownRenderer(Renderer& renderer) {
         SDL_GL_DeleteContext(renderer.glContext);
         renderer.glContext = nullptr;
     }
+    if (renderer.hostWindow) CloseHostWindow(renderer);
     if (renderer.fullScreen) {
         if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
         os::ShowCursor(true);
