@@ -13,12 +13,13 @@ int SaverMain(int argc, char** argv) {
     os::InstallQuitSignals();
     ParseEmbeddedDefaults();
     os::OpenLog(TINDERVALE_LOG_PATH);
-    CheckSingleInstance();
-    LoadSettings(gSettings);
-    OpenAssetPack();
-
+    // A daemon may run one hack per monitor, and it ends them itself: the one-copy rule is
+    // for the modes a user starts.
     const HackOptions hack = ParseHackOptions({argv + (argc > 0 ? 1 : 0), argv + argc},
                                               std::getenv("XSCREENSAVER_WINDOW"));
+    if (!hack.isHack) CheckSingleInstance();
+    LoadSettings(gSettings);
+    OpenAssetPack();
     if (hack.isHack) return RunHack(hack);
 
     os::gRunMode = ParseCommandLine(CommandLineFromArgs(argc, argv));
