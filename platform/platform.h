@@ -91,6 +91,9 @@ void SetViewportAndProjection(int32_t width, int32_t height);
 int64_t SaverWindowProcedure(const os::Message& msg);
 void ShutdownRenderer(Renderer& renderer);
 void DestroySaverWindow(Renderer& renderer);
+// Black windows over every monitor but the room's, while the saver runs full screen.
+void CoverOtherMonitors(const std::vector<os::Monitor>& monitors, const os::Monitor& room);
+void RemoveMonitorCovers();
 
 // ---------------------------------------------------------------------------- host window
 // A window that a screensaver daemon (or the user, by id) hands over, drawn into with GLX on

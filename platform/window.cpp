@@ -13,8 +13,8 @@ bool gPixelFormatFailed = false;
 // The request asks for colour and depth bits equal to the mode's depth and 32 stencil
 // bits. X servers offer less (no 32-bit depth or stencil buffers), so like the system
 // call it stands for, creation takes the closest format: depth, then stencil, step down.
-SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t height,
-                                    uint32_t flags, int32_t bits) {
+SDL_Window* CreateWithClosestFormat(const char* title, int32_t x, int32_t y, int32_t width,
+                                    int32_t height, uint32_t flags, int32_t bits) {
     const int colour = bits <= 16 ? 5 : 8;
     const int depths[] = {bits, 24, 16};
     const int stencils[] = {32, 8, 0};
@@ -30,13 +30,13 @@ SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t he
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
             SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-            if (SDL_Window* w = SDL_CreateWindow(title, 0, 0, width, height, flags | SDL_WINDOW_OPENGL)) {
+            if (SDL_Window* w = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL)) {
                 return w;
             }
         }
     }
     gPixelFormatFailed = true;
-    return SDL_CreateWindow(title, 0, 0, width, height, flags);
+    return SDL_CreateWindow(title, x, y, width, height, flags);
 }
 
 // A mode of exactly width x height, preferring the desktop's format and refresh rate.
@@ -70,6 +70,9 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     gPixelFormatFailed = false;
     if (!os::InitVideo()) return nullptr;
 
+    // The room goes on the primary monitor; the others are covered black below.
+    const std::vector<os::Monitor> monitors = os::ListMonitors();
+    const os::Monitor room = os::PrimaryMonitor(monitors);
     SDL_DisplayMode current{}, target{};
     uint32_t flags = SDL_WINDOW_BORDERLESS;
     bool switchMode = false;
@@ -77,6 +80,8 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
         os::ShowMessageBox("Could Not Enum Display Settings", "Error");
     } else if (width == current.w && height == current.h) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // the desktop size: nothing to switch
+    } else if (monitors.size() > 1 && width == room.width && height == room.height) {
+        // A monitor carved out of a larger output: a window over it, nothing to switch.
     } else if (FindDisplayMode(width, height, current, &target)) {
         switchMode = true;
     } else {
@@ -87,8 +92,10 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     static const bool kRestoreRegistered = std::atexit(RestoreDesktopAtExit) == 0;
     (void)kRestoreRegistered;
     os::ShowCursor(false);
-    SDL_Window* window = CreateWithClosestFormat(title, width, height, flags, gRenderer.bitsPerPixel);
+    SDL_Window* window = CreateWithClosestFormat(title, room.x, room.y, width, height, flags,
+                                                 gRenderer.bitsPerPixel);
     if (!window) return nullptr;
+    if (monitors.size() > 1) CoverOtherMonitors(monitors, room);
     if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
                        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
@@ -166,6 +173,7 @@ void ShutdownRenderer(Renderer& renderer) {
 }
 
 void DestroySaverWindow(Renderer& renderer) {
+    RemoveMonitorCovers();
     if (!renderer.window) return;
     os::UnregisterWindowProcedure(renderer.windowId);
     SDL_DestroyWindow(renderer.window);
