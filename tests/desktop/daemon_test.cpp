@@ -1,8 +1,6 @@
 // The real X11 screensaver daemon, on a virtual display of its own, with the saver as its
 // only hack: activated, it runs the saver in its window; deactivated, the saver is gone.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/private_display.h"
 #include "tests/support/saver_process.h"
 
 // Last: Xlib's macros would clash with the headers above.
@@ -38,36 +37,6 @@ bool PollFor(std::chrono::seconds bound, Attempt attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
-
-// A private Xvfb: the daemon grabs the keyboard and pointer and covers the screen, which
-// must not reach the other tests' display. Open to every local user (the daemon refuses to
-// run hacks as root, so under root it runs as nobody).
-struct PrivateDisplay {
-    pid_t server = -1;
-    std::string name;
-
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        server = Spawn("/usr/bin/Xvfb", {"-displayfd", std::to_string(fds[1]), "-ac", "-nolisten", "tcp",
-                                         "-screen", "0", "1024x768x24", "+extension", "GLX", "+extension", "RANDR"});
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (server > 0 && poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        name = ":" + number;
-        return !number.empty();
-    }
-    ~PrivateDisplay() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            ExitStatusWithin(server, 10000);
-        }
-    }
-};
 
 // The process's parent, or 0; a zombie counts as ended.
 pid_t ParentOfLiving(pid_t pid) {
@@ -127,8 +96,10 @@ void SaveScreen(Display* display, const fs::path& path) {
 }
 
 TEST(Daemon, RunsTheSaverInItsWindowAndEndsItOnDeactivation) {
-    PrivateDisplay x;
-    ASSERT_TRUE(x.Start());
+    // The daemon grabs the keyboard and pointer and covers the screen: not on the display
+    // the other tests share. Under root it runs as nobody, so the display is open to all.
+    testsupport::PrivateDisplay x;
+    ASSERT_TRUE(x.Start("1024x768x24"));
 
     const fs::path home = fs::temp_directory_path() / ("daemon-home-" + std::to_string(getpid()));
     fs::remove_all(home);
