@@ -23,6 +23,7 @@ int RunHack(const HackOptions& options) {
         return 1;
     }
     ApplyHackOptions(options, gSettings);  // for this run only: nothing is stored
+    if (os::gRunMode == os::RunMode::Quit) return 0;  // stopped by its host while starting
 
     os::LogLine("Starting...");
     const bool opened = options.target == HackOptions::Target::Window
@@ -31,7 +32,9 @@ int RunHack(const HackOptions& options) {
     if (!opened) return 1;
     gRenderer.fullScreen = false;
     gRenderer.fadeTimer = 0;
-    os::gRunMode = os::RunMode::Saver;
+    // A SIGTERM that came before this point still counts; one during loading ends the run
+    // as soon as loading is done.
+    if (os::gRunMode != os::RunMode::Quit) os::gRunMode = os::RunMode::Saver;
 
     LoadSequence();
     os::LogLine("OpenGL initialized");
