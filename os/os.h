@@ -54,7 +54,8 @@ void SetLocalTimeSource(LocalTimeSource source);  // nullptr restores the system
 SystemTime GetLocalTime();
 
 // ---------------------------------------------------------------------------- processes
-// Executable file names (without directory) of every running process.
+// Executable file names (without directory) of this user's running processes; exited
+// ones not yet reaped do not count.
 std::vector<std::string> ListProcessNames();
 
 // ---------------------------------------------------------------------------- message boxes

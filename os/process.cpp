@@ -1,6 +1,8 @@
 #include "os/os.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -31,7 +33,18 @@ std::vector<std::string> ListProcessNames() {
     while (dirent* entry = readdir(proc)) {
         const char* id = entry->d_name;
         if (*id < '1' || *id > '9') continue;
-        std::ifstream comm(std::string("/proc/") + id + "/comm");
+        const std::string dir = std::string("/proc/") + id;
+        // Only this user's live processes: an exited copy that nobody has reaped yet is
+        // not running, and another user's copy is not ours to defer to.
+        struct stat owner {};
+        if (::stat(dir.c_str(), &owner) != 0 || owner.st_uid != getuid()) continue;
+        std::ifstream statFile(dir + "/stat");
+        std::string line;
+        if (!std::getline(statFile, line)) continue;
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size()) continue;
+        if (line[close + 2] == 'Z' || line[close + 2] == 'X') continue;
+        std::ifstream comm(dir + "/comm");
         std::string name;
         if (comm && std::getline(comm, name)) names.push_back(name);
     }
