@@ -57,3 +57,6 @@ void LoadSequence();
 void RunMainLoop();
 void CheckInput();
 void ShutdownSaver();
+// The picture inside the host window gParentWindowNumber; ends the process once the window
+// is closed or destroyed, returns only when no child window could be made in it.
+void RunPreview();

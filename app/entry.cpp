@@ -23,15 +23,13 @@ int SaverMain(int argc, char** argv) {
     if (hack.isHack) return RunHack(hack);
 
     os::gRunMode = ParseCommandLine(CommandLineFromArgs(argc, argv));
-    if (os::gRunMode == os::RunMode::Configure) {
-        // This build has no settings dialog yet: say where the settings are kept instead.
-        std::fprintf(stderr, "Tindervale: run with /s for the saver; the settings are kept in %s\n",
+    if (os::gRunMode == os::RunMode::Configure && !RunConfigurationDialog()) {
+        // No display for the dialog: say where the settings are kept instead.
+        std::fprintf(stderr, "Tindervale: no display for the settings dialog; the settings are kept in %s\n",
                      (os::ConfigHome() + "/Quorvane/Tindervale/registry.reg").c_str());
         os::gRunMode = os::RunMode::Quit;
     }
     if (os::gRunMode == os::RunMode::Saver) RunSaver();
-    if (os::gRunMode == os::RunMode::Preview) {
-        os::gRunMode = os::RunMode::Quit;  // no preview picture in this build yet
-    }
+    if (os::gRunMode == os::RunMode::Preview) RunPreview();
     return 1;
 }

@@ -19,6 +19,7 @@ void RunMainLoop() {
         UpdateCountdown(gLocalClock);
         RenderFrame(gRenderer);
         CheckInput();
+        PaceFrame(gRenderer);
     }
 }
 

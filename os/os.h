@@ -31,11 +31,14 @@ struct ClockSource {
     bool (*readCounter)(int64_t* out);
     int64_t (*counterFrequency)();
     uint32_t (*tickCount)();
+    void (*sleepUntil)(int64_t counter) = nullptr;  // null: a fake clock does not sleep
 };
 void SetClockSource(const ClockSource* source);  // nullptr restores the system clocks
 bool QueryPerformanceCounter(int64_t* out);
 int64_t QueryPerformanceFrequency();
 uint32_t GetTickCount();
+// Sleeps until the performance counter reaches `counter` (at once when it already has).
+void SleepUntil(int64_t counter);
 
 // ---------------------------------------------------------------------------- local time
 // The eight fields of a Windows SYSTEMTIME.
@@ -166,6 +169,18 @@ struct ResourceEntry {
 void RegisterResources(const ResourceEntry* entries, size_t count);
 // The entry with that type and id, or null.
 const ResourceEntry* FindResource(std::string_view type, int32_t id);
+
+// ---------------------------------------------------------------------------- shell
+// Whether an address may go to the desktop's handler: http: or https: with something after
+// the "//", and no blank or control byte anywhere.
+bool IsOpenableAddress(std::string_view address);
+// Opens a web address with the desktop's handler (xdg-open, started directly: no shell ever
+// sees the address). Anything IsOpenableAddress refuses, the empty address included, is
+// dropped and gives false; so does a handler that cannot be started.
+bool ShellOpen(std::string_view address);
+// A recorder replaces the handler (tests install one, so nothing is started).
+using ShellOpenRecorder = std::function<void(const std::string& address)>;
+void SetShellOpenRecorder(ShellOpenRecorder recorder);  // empty restores the handler
 
 // ---------------------------------------------------------------------------- registry
 // Keys of HKEY_CURRENT_USER below "Software\" are text files in REGEDIT4 form under

@@ -60,9 +60,18 @@ void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, flo
         OverlayQuad{x, y, halfWidth, halfHeight, red, green, blue, alpha, blendSource, blendDest, texture});
 }
 
+// A quad weighted by its own alpha adds nothing at alpha 0: the faded-out snapshot and the
+// finished fade are queued every frame, and each would cost a full-screen blend.
+bool QuadChangesPixels(const OverlayQuad& q) {
+    const bool weightedByAlpha = q.blendSource == GL_SRC_ALPHA &&
+                                 (q.blendDest == GL_ONE_MINUS_SRC_ALPHA || q.blendDest == GL_ONE);
+    return !(weightedByAlpha && q.alpha <= 0.0f);
+}
+
 void DrawQuadQueue(Renderer& renderer) {
     glEnable(GL_BLEND);
     for (const OverlayQuad& q : renderer.quadQueue) {
+        if (!QuadChangesPixels(q)) continue;
         glColor4f(q.red, q.green, q.blue, q.alpha);
         glBlendFunc(q.blendSource, q.blendDest);
         glEnable(GL_TEXTURE_2D);

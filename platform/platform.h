@@ -75,6 +75,11 @@ struct Renderer {
     int32_t occlusionCounterBits = 0;
 
     double savedGamma = 1.0;
+
+    // The saver loop's frame cap, in performance-counter units; 0 when the swap itself
+    // waits for the display.
+    int64_t framePeriod = 0;
+    int64_t frameDeadline = 0;
 };
 extern Renderer gRenderer;
 
@@ -139,10 +144,22 @@ void RenderFrame(Renderer& renderer);
 void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, float halfHeight,
                       float red, float green, float blue, float alpha, uint32_t texture,
                       uint32_t blendSource, uint32_t blendDest);
+bool QuadChangesPixels(const OverlayQuad& quad);
+// Draws and empties the queue, skipping quads that cannot change a pixel.
 void DrawQuadQueue(Renderer& renderer);
 void Begin2D();
 void End2D();
 void SwapFrame(Renderer& renderer);
+
+// ---------------------------------------------------------------------------- frame pacing
+// Nanoseconds per refresh at refreshHz (60 Hz when the display does not say).
+int64_t FramePeriodFor(int refreshHz);
+// The next frame's deadline one period after the last, never earlier than now.
+int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period);
+// Caps the loop at the display's refresh rate when the swap does not wait for it.
+void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay);
+// Sleeps out the rest of this frame's period (nothing when no cap is set).
+void PaceFrame(Renderer& renderer);
 
 // ---------------------------------------------------------------------------- gamma
 // The display's gamma ramp: 256 entries per channel. Displays with ramps of another size
