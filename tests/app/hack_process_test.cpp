@@ -14,6 +14,7 @@
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace {
@@ -88,6 +89,9 @@ protected:
     void NewWindow() {
         if (window) XDestroyWindow(display, window);
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 320, 240, 0, 0, 0);
+        // Kept off screen by the server: windows of tests running beside this one cannot
+        // cover the pixels read back.
+        XCompositeRedirectWindow(display, window, CompositeRedirectAutomatic);
         XMapRaised(display, window);
         XSync(display, False);
     }

@@ -11,6 +11,7 @@
 // After gtest and our headers: Xlib's macros (None, Bool, Status) would clash with them.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace {
@@ -71,6 +72,9 @@ protected:
         ASSERT_NE(gTest, nullptr);
         rampBefore = RampOfFirstCrtc();
         window = XCreateSimpleWindow(gTest, DefaultRootWindow(gTest), 0, 0, 320, 240, 0, 0, 0);
+        // Kept off screen by the server, so that windows of tests running beside this one
+        // cannot cover the pixels read back.
+        XCompositeRedirectWindow(gTest, window, CompositeRedirectAutomatic);
         XMapRaised(gTest, window);
         XSync(gTest, False);
         gSettings.gamma = 1;  // would darken the whole display if it were applied there
