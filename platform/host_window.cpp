@@ -216,8 +216,9 @@ bool CreateHostGlContext(Renderer&) {
     if (!gHost.display || !gHost.config) return false;
     // A context of the old kind: everything of fixed-function OpenGL is there.
     gHost.context = glXCreateNewContext(gHost.display, gHost.config, GLX_RGBA_TYPE, nullptr, True);
-    if (!gHost.context) return false;
-    return glXMakeCurrent(gHost.display, gHost.window, gHost.context);
+    if (gHost.context && glXMakeCurrent(gHost.display, gHost.window, gHost.context)) return true;
+    std::fprintf(stderr, "Tindervale: no OpenGL context for window 0x%lx\n", gHost.window);
+    return false;
 }
 
 void PumpHostWindow(Renderer& renderer) {

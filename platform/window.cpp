@@ -134,10 +134,8 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
 
 void CreateGlContext(Renderer& renderer) {
     if (renderer.hostWindow) {
-        if (!CreateHostGlContext(renderer)) {
-            os::ShowMessageBox("ChoosePixelFormat failed", "Error");
-            os::PostQuitMessage(0);
-        }
+        // No message box over a host's window: the reason goes to stderr.
+        if (!CreateHostGlContext(renderer)) os::PostQuitMessage(0);
         StartFramePacing(renderer, false);  // a host's window: no swap interval is asked for
         SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
         return;
