@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "archive/archive.h"
@@ -12,9 +13,14 @@ int SaverMain(int argc, char** argv) {
     os::InstallQuitSignals();
     ParseEmbeddedDefaults();
     os::OpenLog(TINDERVALE_LOG_PATH);
-    CheckSingleInstance();
+    // A daemon may run one hack per monitor, and it ends them itself: the one-copy rule is
+    // for the modes a user starts.
+    const HackOptions hack = ParseHackOptions({argv + (argc > 0 ? 1 : 0), argv + argc},
+                                              std::getenv("XSCREENSAVER_WINDOW"));
+    if (!hack.isHack) CheckSingleInstance();
     LoadSettings(gSettings);
     OpenAssetPack();
+    if (hack.isHack) return RunHack(hack);
 
     // A quit signal that came during start-up wins over the command line.
     os::EnterRunMode(ParseCommandLine(CommandLineFromArgs(argc, argv)));

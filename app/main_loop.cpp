@@ -8,6 +8,7 @@ void RunMainLoop() {
     os::QueryPerformanceCounter(&clock.qpcPrevious);
 
     while (os::gRunMode == os::RunMode::Saver) {
+        if (gRenderer.hostWindow) PumpHostWindow(gRenderer);
         os::Message msg;
         if (os::PeekMessage(&msg)) {
             if (msg.message == os::WM_QUIT) break;
@@ -23,5 +24,6 @@ void RunMainLoop() {
 }
 
 void CheckInput() {
+    if (gRenderer.hostWindow) return;  // a host window's host decides when the saver ends
     if (os::IsLeftButtonDown()) os::gRunMode = os::RunMode::Quit;
 }

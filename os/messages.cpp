@@ -160,6 +160,12 @@ void ShowCursor(bool show) {
 }
 
 ScreenSize PrimaryScreenSize() {
+    // SDL knows outputs, not monitors the desktop split or grouped: ask for those first.
+    const std::vector<Monitor> monitors = ListMonitors();
+    if (monitors.size() > 1) {
+        const Monitor primary = PrimaryMonitor(monitors);
+        return {primary.width, primary.height};
+    }
     SDL_DisplayMode mode{};
     if (!InitVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
     return {mode.w, mode.h};

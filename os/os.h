@@ -156,6 +156,17 @@ struct ScreenSize {
 // Size of the primary display; {0, 0} when there is none.
 ScreenSize PrimaryScreenSize();
 
+// A monitor's place on the X screen.
+struct Monitor {
+    int32_t x = 0, y = 0;
+    int32_t width = 0, height = 0;
+    bool primary = false;
+};
+// Empty when the server cannot say (no RandR 1.5).
+std::vector<Monitor> ListMonitors();
+// The one marked primary, else the one at the origin, else the first; {} for none.
+Monitor PrimaryMonitor(const std::vector<Monitor>& monitors);
+
 // ---------------------------------------------------------------------------- temporary files
 // A new file in $TMPDIR (default /tmp) named with the prefix, created empty with mode 0600
 // so that no other user can read or replace it. Returns the path, or empty on failure.

@@ -122,5 +122,9 @@ void End2D() {
 }
 
 void SwapFrame(Renderer& renderer) {
-    if (renderer.window) SDL_GL_SwapWindow(renderer.window);
+    if (renderer.hostWindow) {
+        SwapHostWindow(renderer);
+    } else if (renderer.window) {
+        SDL_GL_SwapWindow(renderer.window);
+    }
 }

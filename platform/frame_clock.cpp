@@ -45,7 +45,7 @@ void RunFrameTiming(Renderer& renderer) {
         QueueOverlayQuad(renderer, 0, 0, 1, 1, 0, 0, 0, renderer.fadeAlpha, renderer.snapshotTexture,
                          GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    if (gSettings.exitOnMouseMove) {
+    if (gSettings.exitOnMouseMove && !renderer.hostWindow) {  // a host decides when it ends
         renderer.cursorCurrent = os::GetCursorPos();
         if (std::abs(renderer.cursorCurrent.x - renderer.cursorPrevious.x) > 30 ||
             std::abs(renderer.cursorCurrent.y - renderer.cursorPrevious.y) > 30) {

@@ -88,6 +88,12 @@ void StartOpenGl(Renderer& renderer) {
     }
     os::LogLine("Model manager init");
 
+    const double exponent = GammaExponentFor(gSettings.gamma);
+    if (renderer.hostWindow) {
+        // The display belongs to the host: the curve goes on the window's pixels instead.
+        SetWindowGammaExponent(exponent);
+        return;
+    }
     // Only a saver that owns the screen touches its gamma; a window drawn beside the desktop
     // (the frame-capture tool) leaves the display as it is.
     if (!renderer.fullScreen) return;
@@ -100,7 +106,6 @@ void StartOpenGl(Renderer& renderer) {
     SaveDisplayGamma();
     renderer.savedGamma = MeasureGammaExponent();
     os::LogLine("Old Gamma: " + os::FormatNumber(renderer.savedGamma));
-    const double exponent = GammaExponentFor(gSettings.gamma);
     SetGammaExponent(exponent);
     os::LogLine("New Gamma: " + os::FormatNumber(exponent));
 }

@@ -51,6 +51,7 @@ struct OverlayQuad {
 // ---------------------------------------------------------------------------- renderer
 struct Renderer {
     SDL_Window* window = nullptr;
+    unsigned long hostWindow = 0;  // the X window drawn into when a host owns it; 0 otherwise
     void* glContext = nullptr;
     uint32_t windowId = 0;
     bool pixelFormatFailed = false;  // no GL visual could be had for the window (CreateSaverWindow)
@@ -155,6 +156,28 @@ void SetViewportAndProjection(int32_t width, int32_t height);
 int64_t SaverWindowProcedure(const os::Message& msg);
 void ShutdownRenderer(Renderer& renderer);
 void DestroySaverWindow(Renderer& renderer);
+// Black windows over every monitor but the room's, while the saver runs full screen.
+void CoverOtherMonitors(const std::vector<os::Monitor>& monitors, const os::Monitor& room);
+void RemoveMonitorCovers();
+
+// ---------------------------------------------------------------------------- host window
+// A window that a screensaver daemon (or the user, by id) hands over, drawn into with GLX on
+// its own visual; nothing here maps, moves, grabs or restyles it, nor touches the display's
+// mode or gamma. Failures say why on stderr and return false.
+// Takes over the window (0: the root window, or the desktop's virtual root) and sets the
+// renderer's hostWindow and sizes from it.
+bool OpenHostWindow(Renderer& renderer, unsigned long window);
+// The same with a plain top-level window of our own, closed by the window manager's button.
+bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, const char* title);
+// A compatibility context on the window's visual, made current.
+bool CreateHostGlContext(Renderer& renderer);
+// Handles the window's events: a new size moves the viewport, projection and snapshot size
+// along; the window's destruction (or a close request for our own) sets RunMode to Quit.
+void PumpHostWindow(Renderer& renderer);
+// Gamma inside the window only, applied to each finished frame; 1 leaves the colours.
+void SetWindowGammaExponent(double exponent);
+void SwapHostWindow(Renderer& renderer);
+void CloseHostWindow(Renderer& renderer);
 
 // ---------------------------------------------------------------------------- frame
 // Runs once per frame, right after the buffers are cleared: fade timer, frame clock,

@@ -16,8 +16,8 @@ namespace {
 // The request asks for colour and depth bits equal to the mode's depth and 32 stencil
 // bits. X servers offer less (no 32-bit depth or stencil buffers), so like the system
 // call it stands for, creation takes the closest format: depth, then stencil, step down.
-SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t height,
-                                    uint32_t flags, int32_t bits) {
+SDL_Window* CreateWithClosestFormat(const char* title, int32_t x, int32_t y, int32_t width,
+                                    int32_t height, uint32_t flags, int32_t bits) {
     const int colour = bits <= 16 ? 5 : 8;
     const int depths[] = {bits, 24, 16};
     const int stencils[] = {32, 8, 0};
@@ -33,13 +33,13 @@ SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t he
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
             SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-            if (SDL_Window* w = SDL_CreateWindow(title, 0, 0, width, height, flags | SDL_WINDOW_OPENGL)) {
+            if (SDL_Window* w = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL)) {
                 return w;
             }
         }
     }
     gRenderer.pixelFormatFailed = true;
-    return SDL_CreateWindow(title, 0, 0, width, height, flags);
+    return SDL_CreateWindow(title, x, y, width, height, flags);
 }
 
 // A mode of exactly width x height, preferring the desktop's format and refresh rate.
@@ -96,6 +96,9 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     gRenderer.pixelFormatFailed = false;
     if (!os::InitVideo()) return nullptr;
 
+    // The room goes on the primary monitor; the others are covered black below.
+    const std::vector<os::Monitor> monitors = os::ListMonitors();
+    const os::Monitor room = os::PrimaryMonitor(monitors);
     SDL_DisplayMode current{}, target{};
     uint32_t flags = SDL_WINDOW_BORDERLESS;
     bool switchMode = false;
@@ -104,6 +107,8 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     } else if (width == current.w && height == current.h) {
         // The desktop size: nothing to switch.
         if (WindowManagerRuns()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else if (monitors.size() > 1 && width == room.width && height == room.height) {
+        // A monitor carved out of a larger output: a window over it, nothing to switch.
     } else if (FindDisplayMode(width, height, current, &target)) {
         switchMode = true;
     } else {
@@ -114,10 +119,12 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     static const bool kRestoreRegistered = std::atexit(RestoreDesktopAtExit) == 0;
     (void)kRestoreRegistered;
     os::ShowCursor(false);
-    SDL_Window* window = CreateWithClosestFormat(title, width, height, flags, gRenderer.bitsPerPixel);
+    SDL_Window* window = CreateWithClosestFormat(title, room.x, room.y, width, height, flags,
+                                                 gRenderer.bitsPerPixel);
     if (!window) return nullptr;
     // Before the mode changes, so that a saver killed at any moment gets its mode back.
     if (switchMode) StartDisplayGuard();
+    if (monitors.size() > 1) CoverOtherMonitors(monitors, room);
     if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
                        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
@@ -143,6 +150,13 @@ void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const ui
 }
 
 void CreateGlContext(Renderer& renderer) {
+    if (renderer.hostWindow) {
+        // No message box over a host's window: the reason goes to stderr.
+        if (!CreateHostGlContext(renderer)) os::PostQuitMessage(0);
+        StartFramePacing(renderer, false);  // a host's window: no swap interval is asked for
+        SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
+        return;
+    }
     if (renderer.pixelFormatFailed) {
         os::ShowMessageBox("ChoosePixelFormat failed", "Error");
         os::PostQuitMessage(0);
@@ -193,6 +207,7 @@ void ShutdownRenderer(Renderer& renderer) {
         SDL_GL_DeleteContext(renderer.glContext);
         renderer.glContext = nullptr;
     }
+    if (renderer.hostWindow) CloseHostWindow(renderer);
     if (renderer.fullScreen) {
         if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
         os::ShowCursor(true);
@@ -202,6 +217,7 @@ void ShutdownRenderer(Renderer& renderer) {
 }
 
 void DestroySaverWindow(Renderer& renderer) {
+    RemoveMonitorCovers();
     if (!renderer.window) return;
     os::UnregisterWindowProcedure(renderer.windowId);
     SDL_DestroyWindow(renderer.window);

@@ -67,7 +67,9 @@ bool ReadCameraPath(os::ByteReader& reader, Camera& camera) {
 
 void InitCamera(Camera& camera, Vector3 position) {
     SetCameraDefaults(camera, position);
-    os::SetCursorPos(gRenderer.width / 2, gRenderer.height / 2);
+    // The pointer is the user's when a host owns the window: moving it would look like
+    // activity to the host.
+    if (!gRenderer.hostWindow) os::SetCursorPos(gRenderer.width / 2, gRenderer.height / 2);
     ApplyCamera(camera);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include <string_view>
 
@@ -67,6 +68,22 @@ pid_t SpawnSaverWithSignalsBlocked(const std::vector<std::string>& args, const s
 
 pid_t SpawnSaver(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     return Spawn(std::string(TV_BINARY_DIR) + "/Tindervale.scr", args, environment);
+}
+
+std::string HackProgram() {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("hack-" + std::to_string(getpid()));
+    fs::path link = dir / "tindervale";
+    std::error_code ignored;
+    if (!fs::is_symlink(link, ignored)) {
+        fs::create_directories(dir, ignored);
+        fs::create_symlink(std::string(TV_BINARY_DIR) + "/Tindervale.scr", link, ignored);
+    }
+    return link.string();
+}
+
+pid_t SpawnHack(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    return Spawn(HackProgram(), args, environment);
 }
 
 int ExitStatus(pid_t pid) {

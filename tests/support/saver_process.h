@@ -12,6 +12,10 @@ namespace testsupport {
 // Starts build/Tindervale.scr with the arguments; `environment` entries ("NAME=value")
 // replace or add to the test's own. Returns the pid, or -1.
 pid_t SpawnSaver(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+// The same executable under the name it is installed with as a hack ("tindervale", a link
+// in $TMPDIR), which copies of "Tindervale.scr" elsewhere on the machine do not stop.
+std::string HackProgram();
+pid_t SpawnHack(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& environment = {});
 // The saver started with these signals blocked, as a careless starter may leave them.
