@@ -95,6 +95,7 @@ enum class GlCap : uint8_t {
     Blend, AlphaTest, Lighting, Texture2D, CullFace, DepthTest, Fog, TexGenS, TexGenT, TexGenR, Count
 };
 enum class GlClientArray : uint8_t { Vertex, Normal, TexCoord, Color, Count };
+// The second texture unit's coordinate array has its own switch: see GlSecondTexCoordArray.
 inline constexpr uint32_t kGlUnknown = 0xFFFFFFFFu;
 
 struct GlState {
@@ -114,6 +115,12 @@ struct GlState {
     const void* texCoordBase = nullptr;
     uint32_t texCoordOffset = 0;
     int32_t texCoordStride = 0;
+    // The second texture unit: 2D texturing with `secondTexture` bound when it is not 0, off
+    // when it is; and its coordinate array. The active units stay the first ones between calls.
+    bool secondUnitKnown = false;
+    uint32_t secondTexture = 0;
+    bool secondTexCoordKnown = false;
+    const void* secondTexCoordPointer = nullptr;  // null: the array is off
     uint64_t issuedCalls = 0;  // GL calls the setters made; kept across invalidation
 };
 extern GlState gGlState;
@@ -131,6 +138,10 @@ void GlTexEnvMode(uint32_t mode);
 void GlBindArrayBuffer(uint32_t buffer);
 // Two floats per vertex at base + offset; base is null when a buffer object is bound.
 void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset);
+// Needs the multitexture entry points. Texture 0 switches the unit's texturing off.
+void GlSetSecondTexture(uint32_t texture);
+// The second unit's coordinate array on at base + offset, or off when `on` is false.
+void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t offset);
 
 // ---------------------------------------------------------------------------- window
 // Creates the full-screen saver window at width x height, switching the display mode and
