@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "effects/effects.h"
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "tools/shot_session.h"
 
 namespace {
@@ -37,6 +39,42 @@ void BM_RoomFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The same flight without updating or drawing particles: the difference to the frame above is
+// what the room's effects cost.
+void BM_RoomFrameWithoutParticles(benchmark::State& state) {
+    if (!Open(state)) return;
+    const FramePasses passes = gFramePasses;
+    gFramePasses.updateParticles = nullptr;
+    gFramePasses.drawParticles = nullptr;
+    for (auto _ : state) {
+        RenderShotFrame();
+        glFinish();
+    }
+    gFramePasses = passes;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RoomFrameWithoutParticles)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The particles of the flight's current moment drawn again and again from the camera, with
+// nothing else: what blending the room's effects costs the rasteriser.
+void BM_ParticlesDrawnAlone(benchmark::State& state) {
+    if (!Open(state)) return;
+    for (int frame = 0; frame < 200; ++frame) RenderShotFrame();
+    const Camera* camera = CurrentCamera(gScene);
+    if (!camera) {
+        state.SkipWithError("no camera");
+        return;
+    }
+    ApplyCamera(*camera);
+    for (auto _ : state) {
+        DrawParticles(gParticleManager);
+        glFinish();
+    }
+    glLoadIdentity();
+    state.counters["vertices"] = double(gParticleManager.vertexCount);
+}
+BENCHMARK(BM_ParticlesDrawnAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_BareFrame(benchmark::State& state) {
     if (!Open(state)) return;
