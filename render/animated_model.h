@@ -101,6 +101,9 @@ void UpdateAnimatedModel(AnimatedModel& model, float dt);
 // World transforms down from the roots under the model's root transform, and each bone's
 // world position and skin rotation.
 void PoseBones(AnimatedModel& model);
+// World transforms of every bone the roots reach (each once), with `top` above the roots;
+// returns the bones reached, parents before children.
+std::vector<uint32_t> ComputeWorldTransforms(AnimatedModel& model, const Matrix4& top);
 // Skinned positions and the draw array from the posed bones.
 void SkinAnimatedModel(AnimatedModel& model);
 

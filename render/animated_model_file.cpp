@@ -33,23 +33,13 @@ bool ReadCount(os::ByteReader& r, size_t limit, size_t& out) {
     return !r.Failed();
 }
 
-// Rest pose: world transforms down from each root with the identity above them. A bone is
-// visited once however the names link, so a bone listed as its own ancestor ends the walk.
+// Rest pose: world transforms down from each root with the identity above them.
 void ComputeRestPose(AnimatedModel& model) {
-    std::vector<uint8_t> visited(model.bones.size(), 0);
-    std::vector<std::pair<uint32_t, Matrix4>> pending;
-    for (uint32_t root : model.roots) pending.push_back({root, kIdentityMatrix});
-    while (!pending.empty()) {
-        auto [index, parentWorld] = pending.back();
-        pending.pop_back();
-        if (visited[index]) continue;
-        visited[index] = 1;
+    for (uint32_t index : ComputeWorldTransforms(model, kIdentityMatrix)) {
         Bone& bone = model.bones[index];
-        Multiply(parentWorld, bone.local, bone.world);
         bone.worldPosition = bone.bindPosition = {bone.world[12], bone.world[13], bone.world[14]};
         Inverse(bone.world, bone.inverseBind);
         bone.inverseBindRotation = FromMatrix(bone.inverseBind);
-        for (uint32_t child : bone.children) pending.push_back({child, bone.world});
     }
 }
 

@@ -85,21 +85,30 @@ void PoseBones(AnimatedModel& model) {
         Matrix4& local = model.bones[root].local;
         local[12] = local[13] = local[14] = 0;
     }
+    for (uint32_t index : ComputeWorldTransforms(model, model.root)) {
+        Bone& bone = model.bones[index];
+        bone.worldPosition = {bone.world[12], bone.world[13], bone.world[14]};
+        bone.skinRotation = Multiply(FromMatrix(bone.world), bone.inverseBindRotation);
+    }
+}
+
+std::vector<uint32_t> ComputeWorldTransforms(AnimatedModel& model, const Matrix4& top) {
     // Each bone once per pass, so names that link a bone below itself cannot loop.
+    std::vector<uint32_t> reached;
     std::vector<uint8_t> visited(model.bones.size(), 0);
     std::vector<std::pair<uint32_t, const Matrix4*>> pending;
-    for (uint32_t root : model.roots) pending.push_back({root, &model.root});
+    for (uint32_t root : model.roots) pending.push_back({root, &top});
     while (!pending.empty()) {
         auto [index, parentWorld] = pending.back();
         pending.pop_back();
         if (visited[index]) continue;
         visited[index] = 1;
+        reached.push_back(index);
         Bone& bone = model.bones[index];
         Multiply(*parentWorld, bone.local, bone.world);
-        bone.worldPosition = {bone.world[12], bone.world[13], bone.world[14]};
-        bone.skinRotation = Multiply(FromMatrix(bone.world), bone.inverseBindRotation);
         for (uint32_t child : bone.children) pending.push_back({child, &bone.world});
     }
+    return reached;
 }
 
 void SkinAnimatedModel(AnimatedModel& model) {

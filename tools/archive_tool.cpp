@@ -40,18 +40,24 @@ bool WriteFile(const char* path, const uint8_t* data, size_t size) {
     return bool(file);
 }
 
+// The archive's bytes and its file headers; says why on stderr when it cannot.
+bool ReadArchiveFile(const char* path, std::vector<uint8_t>* bytes, std::vector<RarEntryInfo>* entries) {
+    if (!ReadFile(path, bytes)) {
+        std::fprintf(stderr, "tindervale-archive: %s: cannot be read\n", path);
+        return false;
+    }
+    ArchiveCursor cursor{bytes->data(), uint32_t(bytes->size()), 0};
+    if (!ListRarEntries(cursor, entries)) {
+        std::fprintf(stderr, "tindervale-archive: %s: not a RAR archive\n", path);
+        return false;
+    }
+    return true;
+}
+
 int List(const char* path) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, &bytes)) {
-        std::fprintf(stderr, "tindervale-archive: %s: cannot be read\n", path);
-        return kFailed;
-    }
-    ArchiveCursor cursor{bytes.data(), uint32_t(bytes.size()), 0};
     std::vector<RarEntryInfo> entries;
-    if (!ListRarEntries(cursor, &entries)) {
-        std::fprintf(stderr, "tindervale-archive: %s: not a RAR archive\n", path);
-        return kFailed;
-    }
+    if (!ReadArchiveFile(path, &bytes, &entries)) return kFailed;
     for (const RarEntryInfo& e : entries)
         std::printf("%s\t%u\t%u\t0x%02X\t%08X\n", e.name.c_str(), e.packedSize, e.unpackedSize,
                     unsigned(e.method), e.crc);
@@ -94,16 +100,9 @@ bool IsFolder(const RarEntryInfo& entry) { return (entry.flags & 0xE0) == 0xE0; 
 // Every entry (or the named ones) below `dir`, in one pass over one read of the archive.
 int ExtractAll(const char* path, const std::filesystem::path& dir, const std::vector<std::string>& names) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, &bytes)) {
-        std::fprintf(stderr, "tindervale-archive: %s: cannot be read\n", path);
-        return kFailed;
-    }
-    ArchiveCursor cursor{bytes.data(), uint32_t(bytes.size()), 0};
     std::vector<RarEntryInfo> entries;
-    if (!ListRarEntries(cursor, &entries)) {
-        std::fprintf(stderr, "tindervale-archive: %s: not a RAR archive\n", path);
-        return kFailed;
-    }
+    if (!ReadArchiveFile(path, &bytes, &entries)) return kFailed;
+    ArchiveCursor cursor{bytes.data(), uint32_t(bytes.size()), 0};
     if (!names.empty()) {
         std::vector<RarEntryInfo> chosen;
         for (const std::string& name : names) {
