@@ -32,17 +32,24 @@ trial_random() { echo $(((RANDOM * 32768 + RANDOM) % ($1 + 1))); }
 trial_wait() {
   local pid=$1 limit=$(($2 / 100)) i
   trial_status=0
+  exec 3>&2 2>/dev/null  # not bash's own word on a killed job
+  trial_wait_for "$pid" "$limit"
+  exec 2>&3 3>&-
+}
+
+trial_wait_for() {
+  local pid=$1 limit=$2 i
   for ((i = 0; i < limit; i++)); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    { wait "$pid"; } 2>/dev/null
     trial_status=hang
     return
   fi
-  wait "$pid" 2>/dev/null || trial_status=$?
+  { wait "$pid"; } 2>/dev/null || trial_status=$?
 }
 
 # Names of the saver's processes still running (the saver and its gamma guard), waiting a
