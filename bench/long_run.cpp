@@ -19,6 +19,7 @@
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "textures/textures.h"
 
 namespace {
 
@@ -66,12 +67,14 @@ long ResidentKilobytes() {
     return -1;
 }
 
-// One watched value. `moves` says it must change between samples (an animation or a clock);
-// a value that does not is reported as frozen. Values that must stay bounded name the bound.
+// One watched value: one that must change between samples (an animation or a clock) is
+// reported when it freezes; one that must keep its first sampled value (what loading made)
+// when it changes; any value beyond its bound when it gets there.
+enum class Expect { Moves, Steady, Free };
 struct Counter {
     const char* name;
     double (*read)();
-    bool moves;
+    Expect expect;
     double bound;  // |value| at most this; 0 for none
 };
 
@@ -79,14 +82,16 @@ struct Counter {
 // position on its track, the clock hands) join this table when the room is in the saver:
 // each is one line with its reader.
 const Counter kCounters[] = {
-    {"frames", [] { return double(gFrames); }, true, 0},
-    {"dt", [] { return double(gRenderer.clock.dt); }, false, 2},
-    {"fps", [] { return double(gRenderer.clock.fps); }, false, 0},
-    {"fadeTimer", [] { return double(gRenderer.fadeTimer); }, true, 0},
-    {"fadeAlpha", [] { return double(gRenderer.fadeAlpha); }, false, 0},
-    {"transitionAlpha", [] { return double(gTransitionAlpha); }, false, 0},
-    {"countdownSeconds", [] { return double(gLocalClock.secondsLeft + 60 * (gLocalClock.minutesLeft + 60 * (gLocalClock.hoursLeft + 24 * gLocalClock.daysLeft))); }, false, 0},
-    {"localMinute", [] { return double(gLocalClock.now.hour * 60 + gLocalClock.now.minute); }, true, 0},
+    {"frames", [] { return double(gFrames); }, Expect::Moves, 0},
+    {"dt", [] { return double(gRenderer.clock.dt); }, Expect::Free, 2},
+    {"fps", [] { return double(gRenderer.clock.fps); }, Expect::Free, 0},
+    {"fadeTimer", [] { return double(gRenderer.fadeTimer); }, Expect::Moves, 0},
+    {"fadeAlpha", [] { return double(gRenderer.fadeAlpha); }, Expect::Free, 0},
+    {"transitionAlpha", [] { return double(gTransitionAlpha); }, Expect::Free, 0},
+    {"countdownSeconds", [] { return double(gLocalClock.secondsLeft + 60 * (gLocalClock.minutesLeft + 60 * (gLocalClock.hoursLeft + 24 * gLocalClock.daysLeft))); }, Expect::Free, 0},
+    {"localSecond", [] { return double((gLocalClock.now.hour * 60 + gLocalClock.now.minute) * 60 + gLocalClock.now.second); }, Expect::Moves, 0},
+    {"textures", [] { return double(gTextureManager.textures.size()); }, Expect::Steady, 0},
+    {"quadQueueCapacity", [] { return double(gRenderer.quadQueue.capacity()); }, Expect::Steady, 0},
 };
 constexpr size_t kCounterCount = sizeof kCounters / sizeof kCounters[0];
 
@@ -133,8 +138,12 @@ int Report() {
     for (size_t i = 0; i < kCounterCount; ++i) {
         const Counter& c = kCounters[i];
         const double before = gSamples[gSamples.size() - 2].values[i], now = last.values[i];
-        if (c.moves && before == now) {
+        if (c.expect == Expect::Moves && before == now) {
             std::printf("%s is frozen at %.9g\n", c.name, now);
+            ++problems;
+        }
+        if (c.expect == Expect::Steady && first.values[i] != now) {
+            std::printf("%s went from %.9g to %.9g\n", c.name, first.values[i], now);
             ++problems;
         }
         if (c.bound > 0 && !(std::fabs(now) <= c.bound)) {
