@@ -63,8 +63,9 @@ trial_leftover_processes() {
   { pgrep -x -l Tindervale.scr; pgrep -x -l tindervale-gam; } | tr '\n' ' '
 }
 
-# Ends every process trial_leftover_processes names.
+# Ends every process trial_leftover_processes names, one by one: inside the namespace only
+# the trial's own processes are visible.
 trial_kill_leftovers() {
-  pkill -KILL -x Tindervale.scr
-  pkill -KILL -x tindervale-gam
+  local pid
+  for pid in $(pgrep -x Tindervale.scr) $(pgrep -x tindervale-gam); do kill -KILL "$pid"; done
 }
