@@ -6,6 +6,8 @@
 // with memory at the end and says which counters stopped or ran away.
 //   long-run [HOURS=60] [SAMPLE_HOURS=1] [START=2026-12-24T06:00]
 // Run it on a small virtual screen (scripts/long-run does): the frames are what is timed.
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +92,9 @@ const Counter kCounters[] = {
     {"transitionAlpha", [] { return double(gTransitionAlpha); }, Expect::Free, 0},
     {"countdownSeconds", [] { return double(gLocalClock.secondsLeft + 60 * (gLocalClock.minutesLeft + 60 * (gLocalClock.hoursLeft + 24 * gLocalClock.daysLeft))); }, Expect::Free, 0},
     {"localSecond", [] { return double((gLocalClock.now.hour * 60 + gLocalClock.now.minute) * 60 + gLocalClock.now.second); }, Expect::Moves, 0},
+    // What malloc has handed out and not had back: growth here is ours (or a library's
+    // allocations through us); growth of the resident size alone is the allocator or the driver.
+    {"heapKb", [] { const struct mallinfo2 m = mallinfo2(); return double(m.uordblks + m.hblkhd) / 1024; }, Expect::Free, 0},
     {"textures", [] { return double(gTextureManager.textures.size()); }, Expect::Steady, 0},
     {"quadQueueCapacity", [] { return double(gRenderer.quadQueue.capacity()); }, Expect::Steady, 0},
 };
