@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "archive/archive.h"
@@ -12,20 +13,24 @@ int SaverMain(int argc, char** argv) {
     os::InstallQuitSignals();
     ParseEmbeddedDefaults();
     os::OpenLog(TINDERVALE_LOG_PATH);
-    CheckSingleInstance();
+    // A daemon may run one hack per monitor, and it ends them itself: the one-copy rule is
+    // for the modes a user starts.
+    const HackOptions hack = ParseHackOptions({argv + (argc > 0 ? 1 : 0), argv + argc},
+                                              std::getenv("XSCREENSAVER_WINDOW"));
+    if (!hack.isHack) CheckSingleInstance();
     LoadSettings(gSettings);
     OpenAssetPack();
+    if (hack.isHack) return RunHack(hack);
 
-    os::gRunMode = ParseCommandLine(CommandLineFromArgs(argc, argv));
-    if (os::gRunMode == os::RunMode::Configure) {
-        // This build has no settings dialog yet: say where the settings are kept instead.
-        std::fprintf(stderr, "Tindervale: run with /s for the saver; the settings are kept in %s\n",
+    // A quit signal that came during start-up wins over the command line.
+    os::EnterRunMode(ParseCommandLine(CommandLineFromArgs(argc, argv)));
+    if (os::gRunMode == os::RunMode::Configure && !RunConfigurationDialog()) {
+        // No display for the dialog: say where the settings are kept instead.
+        std::fprintf(stderr, "Tindervale: no display for the settings dialog; the settings are kept in %s\n",
                      (os::ConfigHome() + "/Quorvane/Tindervale/registry.reg").c_str());
         os::gRunMode = os::RunMode::Quit;
     }
     if (os::gRunMode == os::RunMode::Saver) RunSaver();
-    if (os::gRunMode == os::RunMode::Preview) {
-        os::gRunMode = os::RunMode::Quit;  // no preview picture in this build yet
-    }
+    if (os::gRunMode == os::RunMode::Preview) RunPreview();
     return 1;
 }

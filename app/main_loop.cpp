@@ -8,6 +8,7 @@ void RunMainLoop() {
     os::QueryPerformanceCounter(&clock.qpcPrevious);
 
     while (os::gRunMode == os::RunMode::Saver) {
+        if (gRenderer.hostWindow) PumpHostWindow(gRenderer);
         os::Message msg;
         if (os::PeekMessage(&msg)) {
             if (msg.message == os::WM_QUIT) break;
@@ -18,9 +19,11 @@ void RunMainLoop() {
         UpdateCountdown(gLocalClock);
         RenderFrame(gRenderer);
         CheckInput();
+        PaceFrame(gRenderer);
     }
 }
 
 void CheckInput() {
+    if (gRenderer.hostWindow) return;  // a host window's host decides when the saver ends
     if (os::IsLeftButtonDown()) os::gRunMode = os::RunMode::Quit;
 }

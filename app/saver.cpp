@@ -2,11 +2,28 @@
 
 #include "app/app.h"
 #include "archive/archive.h"
+#include "effects/effects.h"
+#include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "settings/settings.h"
 #include "sound/sound.h"
 #include "textures/textures.h"
+
+namespace {
+
+// The window class's icon: resource 135, a 32-bit TGA.
+constexpr int32_t kWindowIconResource = 135;
+
+void SetSaverWindowIcon(SDL_Window* window) {
+    const ResourceBlob blob = FindResourceBlob("ICON", kWindowIconResource);
+    if (!blob.data) return;
+    const std::optional<DecodedImage> icon = DecodeTgaBytes({blob.data, blob.size});
+    if (icon && icon->components == 4) SetWindowIcon(window, icon->width, icon->height, icon->pixels.get());
+}
+
+}  // namespace
 
 void RunSaver() {
     os::LogLine("Starting...");
@@ -28,6 +45,7 @@ void RunSaver() {
         return;
     }
     gRenderer.windowId = SDL_GetWindowID(gRenderer.window);
+    SetSaverWindowIcon(gRenderer.window);
     os::LogLine("Window is create");
 
     LoadSequence();
@@ -49,7 +67,8 @@ void LoadSequence() {
     gTransitionAlpha = 0;
     DrawLoadingScreen();
     LoadOverlayTextures();
-    gFramePasses.drawOverlay = DrawOverlay;
+    ConnectWorld();
+    LoadScene();
     os::LogLine("Loading models");
 }
 
@@ -59,8 +78,12 @@ void ShutdownSaver() {
     // The measured exponent is only logged: the ramp the display had is put back exactly,
     // so a calibrated curve survives the run.
     RestoreDisplayGamma();
+    DestroyScene(gScene);
     ReleaseAllTextures();
+    ReleaseAllEmitters(gParticleManager);
+    ReleaseAllModels();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
+    os::ShutdownVideo();
     os::CloseLog();
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "os/os.h"
 #include "tests/archive/rar20_writer.h"
 #include "tests/archive/rar_test_support.h"

@@ -7,11 +7,11 @@ namespace content {
 void WriteAllAssets(const std::filesystem::path& outDir) {
     WriteArchiveFolders(outDir);
     WriteDefaultTexture(outDir / "main");
-    WriteRoomAssets(outDir / "main", outDir / "preview");
+    const Image room = WriteRoomAssets(outDir / "main", outDir / "preview");
     WriteMusic(outDir / "main");
     WriteOverlayTextures(outDir / "overlay");
-    WriteLoadingPictures(outDir / "resources");
-    WriteDialogPictures(outDir / "resources");
+    WriteLoadingPictures(outDir / "resources", room);
+    WriteDialogPictures(outDir / "resources", room);
 }
 
 void WriteArchiveFolders(const std::filesystem::path& outDir) {

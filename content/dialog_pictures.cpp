@@ -9,8 +9,8 @@ namespace content {
 namespace {
 
 // The room cropped to the picture's shape around its centre, scaled down, with the name.
-Image RoomThumbnail(int width, int height) {
-    Canvas room = PaintRoom();
+Image RoomThumbnail(const Image& render, int width, int height) {
+    Canvas room = RoomPicture(render);
     const float aspect = float(width) / float(height);
     int cropW = room.width, cropH = int(float(room.width) / aspect);
     if (cropH > room.height) cropH = room.height, cropW = int(float(room.height) * aspect);
@@ -31,9 +31,9 @@ Image Icon(int size) {
 
 }  // namespace
 
-void WriteDialogPictures(const std::filesystem::path& resourcesDir) {
-    WriteBmp(resourcesDir / "settings.bmp", RoomThumbnail(220, 140));
-    WriteBmp(resourcesDir / "preview.bmp", RoomThumbnail(154, 112));
+void WriteDialogPictures(const std::filesystem::path& resourcesDir, const Image& room) {
+    WriteBmp(resourcesDir / "settings.bmp", RoomThumbnail(room, 220, 140));
+    WriteBmp(resourcesDir / "preview.bmp", RoomThumbnail(room, 154, 112));
     WriteTga(resourcesDir / "icon.tga", Icon(48), 32);
 }
 

@@ -8,8 +8,8 @@ namespace content {
 
 namespace {
 
-Image LoadingPicture() {
-    Canvas canvas = PaintRoom();
+Image LoadingPicture(const Image& room) {
+    Canvas canvas = RoomPicture(room);
     // A soft dark band behind the word, so that it reads over the tree.
     for (int y = 0; y < canvas.height; ++y) {
         float k = 0.45f * SmoothStep(70, 0, std::abs(y - 240.0f));
@@ -42,8 +42,8 @@ Image Logo() {
 
 }  // namespace
 
-void WriteLoadingPictures(const std::filesystem::path& resourcesDir) {
-    WriteJpeg(resourcesDir / "Notification" / "loading.jpg", LoadingPicture(), 88, true);
+void WriteLoadingPictures(const std::filesystem::path& resourcesDir, const Image& room) {
+    WriteJpeg(resourcesDir / "Notification" / "loading.jpg", LoadingPicture(room), 88, true);
     // The corner pictures carry the version 2 footer, like the ones they replace.
     WriteTga(resourcesDir / "Logo" / "4loader_rd.tga", Logo(), 32, true);
     Image clear(1, 1);

@@ -203,15 +203,12 @@ void PaintName(Canvas& canvas, float cx, float cy, float maxWidth, float maxHeig
     PaintLettering(canvas, letters, style);
 }
 
-namespace {
-Image gRoomPicture;
-}  // namespace
-
-void SetRoomPicture(const Image& render) { gRoomPicture = render; }
+Canvas RoomPicture(const Image& render) {
+    if (render.width == kWidth && render.height == kHeight) return FromImage(render);
+    return PaintRoom();
+}
 
 Canvas PaintRoom() {
-    // Once the room generator has rendered the room, its picture replaces this painting.
-    if (gRoomPicture.width == kWidth && gRoomPicture.height == kHeight) return FromImage(gRoomPicture);
     Canvas canvas(kWidth, kHeight, {0, 0, 0, 1});
     PaintWall(canvas);
     PaintFloor(canvas);

@@ -7,9 +7,9 @@
 namespace content {
 
 Canvas PaintRoom();
-// A 640 × 480 render of the room that PaintRoom returns from then on (the room generator
-// sets it before the loading and dialog pictures are made).
-void SetRoomPicture(const Image& render);
+// The room as the pictures show it: the room generator's 640 × 480 render when it has one
+// of that size, else the painting above.
+Canvas RoomPicture(const Image& render);
 
 // Small pictures: a fir tree with its star (the icon), and the name in script (the logo).
 void PaintTree(Canvas& canvas, float cx, float top, float bottom, float halfWidth, uint32_t seed);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "tests/archive/rar20_writer.h"
 #include "tests/archive/rar_test_support.h"
 #include "tests/textures/image_fixtures.h"

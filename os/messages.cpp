@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <deque>
 #include <map>
 
@@ -63,6 +64,14 @@ bool Translate(const SDL_Event& event, Message* out) {
             out->lParam = (event.key.keysym.mod & KMOD_ALT) ? (int64_t(1) << 29) : 0;
             return true;
         }
+        case SDL_MOUSEBUTTONDOWN:
+            // A tap can press and release between two polls of the button; its press
+            // still arrives here.
+            if (event.button.button != SDL_BUTTON_LEFT) return false;
+            out->window = event.button.windowID;
+            out->message = WM_LBUTTONDOWN;
+            out->lParam = (int64_t(event.button.y & 0xFFFF) << 16) | (event.button.x & 0xFFFF);
+            return true;
         case SDL_WINDOWEVENT:
             out->window = event.window.windowID;
             switch (event.window.event) {
@@ -87,8 +96,16 @@ bool InitVideo() {
     // stay ours so that the display can be restored on SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    gVideoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    return gVideoUp;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // Without a display SDL falls back to drivers that draw nowhere; a saver on one would
+    // run unseen for ever, so they count as no display at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    gVideoUp = true;
+    return true;
 }
 
 void ShutdownVideo() {
@@ -143,6 +160,12 @@ void ShowCursor(bool show) {
 }
 
 ScreenSize PrimaryScreenSize() {
+    // SDL knows outputs, not monitors the desktop split or grouped: ask for those first.
+    const std::vector<Monitor> monitors = ListMonitors();
+    if (monitors.size() > 1) {
+        const Monitor primary = PrimaryMonitor(monitors);
+        return {primary.width, primary.height};
+    }
     SDL_DisplayMode mode{};
     if (!InitVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
     return {mode.w, mode.h};

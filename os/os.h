@@ -1,12 +1,15 @@
 // The operating-system layer: small stand-ins for the services the saver was written
 // against (clocks, local time, processes, message boxes, the message queue). Nothing here
-// knows about the saver itself; tests replace the clocks, the local time and the message
-// boxes through the setters below.
+// knows about the saver itself but the run mode: every layer above (the window procedure,
+// the dialogs, the shell) writes it and the quit signals set it, so it lives at the bottom.
+// Tests replace the clocks, the local time and the message boxes through the setters below.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +18,11 @@ namespace os {
 
 // ---------------------------------------------------------------------------- run mode
 // The process-wide mode switch that every mode loop polls.
+// Signal handlers write it, so it is a lock-free atomic.
 enum class RunMode : int32_t { Unset = 0, Preview = 2, Saver = 3, Configure = 4, Quit = 5 };
-extern RunMode gRunMode;
+extern std::atomic<RunMode> gRunMode;
+// Sets the mode the command line chose, unless a quit signal came first; false then.
+bool EnterRunMode(RunMode mode);
 
 // Ends the process with `code` after the registered exit handlers have run.
 [[noreturn]] void ExitProcess(int code);
@@ -31,11 +37,14 @@ struct ClockSource {
     bool (*readCounter)(int64_t* out);
     int64_t (*counterFrequency)();
     uint32_t (*tickCount)();
+    void (*sleepUntil)(int64_t counter) = nullptr;  // null: a fake clock does not sleep
 };
 void SetClockSource(const ClockSource* source);  // nullptr restores the system clocks
 bool QueryPerformanceCounter(int64_t* out);
 int64_t QueryPerformanceFrequency();
 uint32_t GetTickCount();
+// Sleeps until the performance counter reaches `counter` (at once when it already has).
+void SleepUntil(int64_t counter);
 
 // ---------------------------------------------------------------------------- local time
 // The eight fields of a Windows SYSTEMTIME.
@@ -54,8 +63,18 @@ void SetLocalTimeSource(LocalTimeSource source);  // nullptr restores the system
 SystemTime GetLocalTime();
 
 // ---------------------------------------------------------------------------- processes
-// Executable file names (without directory) of every running process.
-std::vector<std::string> ListProcessNames();
+// What the single-instance test needs to know of a process.
+struct ProcessInfo {
+    std::string name;     // executable file name, without directory
+    uint32_t uid = 0;     // real user
+    bool live = true;     // false for a zombie or a process on its way out
+    std::string display;  // DISPLAY it was started with; empty when unset or unreadable
+};
+// Every process of the system.
+std::vector<ProcessInfo> ListProcesses();
+// This process's user and the X display it was started for.
+uint32_t CurrentUserId();
+std::string CurrentDisplay();
 
 // ---------------------------------------------------------------------------- message boxes
 struct MessageBoxCall {
@@ -90,6 +109,7 @@ enum : uint32_t {
     WM_KEYUP = 0x0101,
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
+    WM_LBUTTONDOWN = 0x0201,
 };
 enum : uint32_t { VK_SPACE = 0x20, VK_MENU = 0x12, VK_F4 = 0x73, VK_F10 = 0x79 };
 
@@ -123,6 +143,8 @@ struct Point {
     int32_t y = 0;
 };
 Point GetCursorPos();
+// Moves the pointer to a position of the whole desktop.
+void SetCursorPos(int32_t x, int32_t y);
 bool IsLeftButtonDown();
 void ShowCursor(bool show);
 
@@ -133,6 +155,17 @@ struct ScreenSize {
 };
 // Size of the primary display; {0, 0} when there is none.
 ScreenSize PrimaryScreenSize();
+
+// A monitor's place on the X screen.
+struct Monitor {
+    int32_t x = 0, y = 0;
+    int32_t width = 0, height = 0;
+    bool primary = false;
+};
+// Empty when the server cannot say (no RandR 1.5).
+std::vector<Monitor> ListMonitors();
+// The one marked primary, else the one at the origin, else the first; {} for none.
+Monitor PrimaryMonitor(const std::vector<Monitor>& monitors);
 
 // ---------------------------------------------------------------------------- temporary files
 // A new file in $TMPDIR (default /tmp) named with the prefix, created empty with mode 0600
@@ -155,12 +188,26 @@ void RegisterResources(const ResourceEntry* entries, size_t count);
 // The entry with that type and id, or null.
 const ResourceEntry* FindResource(std::string_view type, int32_t id);
 
+// ---------------------------------------------------------------------------- shell
+// Whether an address may go to the desktop's handler: http: or https: with something after
+// the "//", and no blank or control byte anywhere.
+bool IsOpenableAddress(std::string_view address);
+// Opens a web address with the desktop's handler (xdg-open, started directly: no shell ever
+// sees the address). Anything IsOpenableAddress refuses, the empty address included, is
+// dropped and gives false; so does a handler that cannot be started.
+bool ShellOpen(std::string_view address);
+// A recorder replaces the handler (tests install one, so nothing is started).
+using ShellOpenRecorder = std::function<void(const std::string& address)>;
+void SetShellOpenRecorder(ShellOpenRecorder recorder);  // empty restores the handler
+
 // ---------------------------------------------------------------------------- registry
 // Keys of HKEY_CURRENT_USER below "Software\" are text files in REGEDIT4 form under
 // ${XDG_CONFIG_HOME:-$HOME/.config}: the key "Software\A\B" is the file A/B/registry.reg.
 // Only REG_DWORD values are kept. Every write replaces the file atomically, so a crash
-// leaves either the old or the new content; a file that cannot be parsed, or a value of
-// another type, reads as absent, and lines the store does not understand survive writes.
+// leaves either the old or the new content; a file that is a symbolic link has its target
+// replaced. A file that cannot be parsed, or a value of another type, reads as absent, and
+// lines the store does not understand survive writes; a damaged file is kept aside (the
+// last three), and temporary files of killed writers are removed.
 enum : int32_t {
     ERROR_SUCCESS = 0,
     ERROR_FILE_NOT_FOUND = 2,
@@ -196,6 +243,13 @@ int32_t RegQueryValueEx(HKEY key, std::string_view name, uint32_t* type, uint8_t
 // Stores a REG_DWORD value (size 4); other types are ERROR_INVALID_PARAMETER.
 int32_t RegSetValueEx(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
                       uint32_t size);
+// Stores several REG_DWORD values in one replacement of the key's file, so a reader or a
+// crash sees all of them or none.
+struct RegDwordValue {
+    std::string_view name;
+    uint32_t value = 0;
+};
+int32_t RegSetDwordValues(HKEY key, std::span<const RegDwordValue> values);
 int32_t RegCloseKey(HKEY key);
 
 }  // namespace os

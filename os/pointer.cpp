@@ -15,13 +15,19 @@ struct PointerState {
     unsigned buttons = 0;
 };
 
-PointerState QueryPointer() {
+// One connection per process (a forked child opens its own).
+Display* PointerDisplay() {
     static Display* display = nullptr;
     static pid_t owner = 0;
     if (!display || owner != getpid()) {
         display = XOpenDisplay(nullptr);
         owner = getpid();
     }
+    return display;
+}
+
+PointerState QueryPointer() {
+    Display* display = PointerDisplay();
     PointerState state;
     if (!display) return state;
     Window root = 0, child = 0;
@@ -39,5 +45,12 @@ PointerState QueryPointer() {
 Point GetCursorPos() { return QueryPointer().position; }
 
 bool IsLeftButtonDown() { return (QueryPointer().buttons & Button1Mask) != 0; }
+
+void SetCursorPos(int32_t x, int32_t y) {
+    Display* display = PointerDisplay();
+    if (!display) return;
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XFlush(display);
+}
 
 }  // namespace os

@@ -1,7 +1,10 @@
 #include "os/os.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 #include <cstdlib>
@@ -9,7 +12,8 @@
 
 namespace os {
 
-RunMode gRunMode = RunMode::Unset;
+std::atomic<RunMode> gRunMode{RunMode::Unset};
+static_assert(std::atomic<RunMode>::is_always_lock_free, "the signal handler writes the run mode");
 
 void ExitProcess(int code) { std::exit(code); }
 
@@ -21,22 +25,83 @@ void InstallQuitSignals() {
     struct sigaction action {};
     action.sa_handler = RequestQuit;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+        sigaddset(&quitSignals, signal);
+    }
+    // A starter that blocked them would leave us deaf to them; one already pending is
+    // taken now, by the handler.
+    sigprocmask(SIG_UNBLOCK, &quitSignals, nullptr);
 }
 
-std::vector<std::string> ListProcessNames() {
-    std::vector<std::string> names;
+bool EnterRunMode(RunMode mode) {
+    RunMode unset = RunMode::Unset;
+    return gRunMode.compare_exchange_strong(unset, mode);
+}
+
+namespace {
+
+std::string ReadSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    char buffer[4096];
+    while (in && text.size() < (1u << 20)) {
+        in.read(buffer, sizeof buffer);
+        text.append(buffer, size_t(in.gcount()));
+    }
+    return text;
+}
+
+// The value of `name` in a block of NUL-separated NAME=value entries.
+std::string EnvironmentValue(std::string_view block, std::string_view name) {
+    while (!block.empty()) {
+        size_t end = block.find('\0');
+        std::string_view entry = block.substr(0, end);
+        if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=') {
+            return std::string(entry.substr(name.size() + 1));
+        }
+        if (end == std::string_view::npos) break;
+        block.remove_prefix(end + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<ProcessInfo> ListProcesses() {
+    std::vector<ProcessInfo> processes;
     DIR* proc = opendir("/proc");
-    if (!proc) return names;
+    if (!proc) return processes;
     while (dirent* entry = readdir(proc)) {
         const char* id = entry->d_name;
         if (*id < '1' || *id > '9') continue;
-        std::ifstream comm(std::string("/proc/") + id + "/comm");
-        std::string name;
-        if (comm && std::getline(comm, name)) names.push_back(name);
+        const std::string dir = std::string("/proc/") + id;
+        ProcessInfo info;
+        std::ifstream comm(dir + "/comm");
+        if (!comm || !std::getline(comm, info.name)) continue;
+        struct stat owner {};
+        if (stat(dir.c_str(), &owner) == 0) info.uid = owner.st_uid;
+        // The state follows the name in parentheses, which may itself hold blanks.
+        const std::string statLine = ReadSmallFile(dir + "/stat");
+        const size_t close = statLine.rfind(')');
+        if (close != std::string::npos && close + 2 < statLine.size()) {
+            const char state = statLine[close + 2];
+            info.live = state != 'Z' && state != 'X' && state != 'x';
+        }
+        info.display = EnvironmentValue(ReadSmallFile(dir + "/environ"), "DISPLAY");
+        processes.push_back(std::move(info));
     }
     closedir(proc);
-    return names;
+    return processes;
+}
+
+uint32_t CurrentUserId() { return getuid(); }
+
+std::string CurrentDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
 }
 
 }  // namespace os

@@ -3,6 +3,7 @@
 // "Gamma:"=dword:00000003.
 // Files are re-read on every query and rewritten whole on every set, so several processes
 // see each other's writes as soon as they land.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <set>
 
@@ -140,11 +142,32 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+constexpr std::string_view kTempPrefix = ".registry.";
+// A writer holds its temporary file for the moments of one write; one this old was left by
+// a writer that was killed.
+constexpr time_t kStaleTempSeconds = 60;
+
+// Removes temporary files that killed writers left in the folder.
+void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const time_t now = time(nullptr);
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() != kTempPrefix.size() + 6 || name.substr(0, kTempPrefix.size()) != kTempPrefix) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (now - info.st_mtime >= kStaleTempSeconds) unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
 // Writes a temporary file beside `path`, flushes it to the disk and renames it over `path`:
 // readers and a crash at any moment see the old file or the new one, never a mix.
 bool ReplaceFile(const std::string& path, std::string_view text) {
     std::string folder = path.substr(0, path.rfind('/'));
-    std::string temp = folder + "/.registry.XXXXXX";
+    RemoveStaleTemporaries(folder);
+    std::string temp = folder + "/" + std::string(kTempPrefix) + "XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
     if (fd < 0) return false;
     bool ok = WriteAll(fd, text) && fsync(fd) == 0;
@@ -161,6 +184,23 @@ bool ReplaceFile(const std::string& path, std::string_view text) {
     return true;
 }
 
+// The file a chain of symbolic links ends at, so that a write replaces the target and the
+// links (a dotfiles folder, say) stay as they were. A loop gives the path itself.
+std::string LinkTarget(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char target[4096];
+        ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
+        if (n <= 0) return current;
+        std::string next(target, size_t(n));
+        if (next[0] != '/') next = current.substr(0, current.rfind('/') + 1) + next;
+        current = next;
+    }
+    return path;
+}
+
 // ------------------------------------------------------------------------ file content
 enum class FileState { Missing, Damaged, Valid };
 
@@ -172,7 +212,9 @@ struct Document {
 
 Document ReadDocument(const std::string& path) {
     Document doc;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device where the file belongs must not block us: open without waiting, and
+    // take only a regular file.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return doc;
     doc.state = FileState::Damaged;
     struct stat info {};
@@ -238,7 +280,9 @@ std::optional<ValueLine> ParseValueLine(std::string_view line) {
     if (data.empty() || data.front() != '=') return std::nullopt;
     data = Trim(data.substr(1));
     constexpr std::string_view kDword = "dword:";
-    if (data.size() == kDword.size() + 8 && EqualNoCase(data.substr(0, kDword.size()), kDword)) {
+    // One to eight hex digits, as the registry editor accepts in a hand-written file.
+    if (data.size() > kDword.size() && data.size() <= kDword.size() + 8 &&
+        EqualNoCase(data.substr(0, kDword.size()), kDword)) {
         uint32_t number = 0;
         bool ok = true;
         for (char c : data.substr(kDword.size())) {
@@ -318,17 +362,28 @@ void PutValue(std::vector<std::string>& lines, std::string_view section, std::st
     lines.push_back(newLine);
 }
 
-// Writes the document back; a damaged file is kept beside it as "registry.reg.bad" so that
-// a hand edit gone wrong is not lost.
+// Damaged files kept aside, newest first: "registry.reg.bad", then ".bad.1", ".bad.2".
+constexpr int kKeptDamagedCopies = 3;
+
+std::string DamagedCopy(const std::string& path, int age) {
+    return path + ".bad" + (age == 0 ? "" : "." + std::to_string(age));
+}
+
+// Writes the document back to the file the path leads to; a damaged file is kept beside it
+// so that a hand edit gone wrong is not lost, and the few damaged files before it as well.
 bool StoreDocument(const std::string& path, const Document& doc) {
+    const std::string file = LinkTarget(path);
     struct stat info {};
-    if (doc.state == FileState::Damaged && stat(path.c_str(), &info) == 0 && info.st_size > 0) {
-        std::string bad = path + ".bad";
-        unlink(bad.c_str());
+    if (doc.state == FileState::Damaged && stat(file.c_str(), &info) == 0 && info.st_size > 0) {
+        unlink(DamagedCopy(file, kKeptDamagedCopies - 1).c_str());
+        for (int age = kKeptDamagedCopies - 1; age > 0; --age) {
+            rename(DamagedCopy(file, age - 1).c_str(), DamagedCopy(file, age).c_str());
+        }
+        const std::string bad = DamagedCopy(file, 0);
         // A second name for the old file survives the rename below, whatever its size.
-        if (link(path.c_str(), bad.c_str()) != 0 && !doc.raw.empty()) ReplaceFile(bad, doc.raw);
+        if (link(file.c_str(), bad.c_str()) != 0 && !doc.raw.empty()) ReplaceFile(bad, doc.raw);
     }
-    return ReplaceFile(path, JoinLines(doc.lines));
+    return ReplaceFile(file, JoinLines(doc.lines));
 }
 
 // A valid document for the key: the file's own, or a fresh one when it is missing or damaged.
@@ -352,7 +407,7 @@ int32_t OpenKey(HKEY parent, std::string_view subKey, uint32_t access, HKEY* res
         Document doc = ReadDocument(file);
         if (doc.state == FileState::Missing) {
             std::string text = JoinLines({std::string(kHeader), "", "[" + SectionName(*path) + "]"});
-            if (!ReplaceFile(file, text)) return ERROR_ACCESS_DENIED;
+            if (!ReplaceFile(LinkTarget(file), text)) return ERROR_ACCESS_DENIED;
         }
     } else {
         struct stat info {};
@@ -410,17 +465,26 @@ int32_t RegSetValueEx(HKEY key, std::string_view name, uint32_t type, const uint
                       uint32_t size) {
     if (!key || !IsValidHandle(key)) return ERROR_INVALID_HANDLE;
     if (IsRoot(key) || !(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if (type != REG_DWORD || size != 4 || !data || name.empty()) return ERROR_INVALID_PARAMETER;
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20) return ERROR_INVALID_PARAMETER;  // one line per value
+    if (type != REG_DWORD || size != 4 || !data) return ERROR_INVALID_PARAMETER;
+    const RegDwordValue value{name, uint32_t(data[0]) | uint32_t(data[1]) << 8 |
+                                        uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24};
+    return RegSetDwordValues(key, {&value, 1});
+}
+
+int32_t RegSetDwordValues(HKEY key, std::span<const RegDwordValue> values) {
+    if (!key || !IsValidHandle(key)) return ERROR_INVALID_HANDLE;
+    if (IsRoot(key) || !(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    for (const RegDwordValue& value : values) {
+        if (value.name.empty()) return ERROR_INVALID_PARAMETER;
+        for (char c : value.name) {
+            if (static_cast<unsigned char>(c) < 0x20) return ERROR_INVALID_PARAMETER;  // one line per value
+        }
     }
-    uint32_t number = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                      uint32_t(data[3]) << 24;
     std::string folder = KeyFolder(key->path);
     if (folder.empty() || !MakeFolders(folder)) return ERROR_ACCESS_DENIED;
     std::string file = folder + "/" + std::string(kFileName);
     Document doc = EditableDocument(file);
-    PutValue(doc.lines, SectionName(key->path), name, number);
+    for (const RegDwordValue& value : values) PutValue(doc.lines, SectionName(key->path), value.name, value.value);
     return StoreDocument(file, doc) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 

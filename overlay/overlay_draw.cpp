@@ -15,22 +15,21 @@ void DrawScreenQuad(float x, float y, float w, float h, uint32_t texture) {
         gRecorder({x, y, w, h, texture});
         return;
     }
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_ALPHA_TEST);
+    GlSetEnabled(GlCap::Lighting, false);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlSetEnabled(GlCap::CullFace, false);
+    GlSetEnabled(GlCap::AlphaTest, true);
     glColor4f(1, 1, 1, 1);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GlBindTexture(texture);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0); glVertex2f(x - w, y - h);
     glTexCoord2f(0, 1); glVertex2f(x - w, y + h);
     glTexCoord2f(1, 1); glVertex2f(x + w, y + h);
     glTexCoord2f(1, 0); glVertex2f(x + w, y - h);
     glEnd();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_CULL_FACE);
+    GlSetEnabled(GlCap::AlphaTest, false);
+    GlSetEnabled(GlCap::CullFace, true);
 }
 
 void DrawSymbolString(std::string_view text, float x, float y) {
@@ -68,8 +67,8 @@ void DrawCountdown(const LocalClock& clock) {
 void DrawOverlay() {
     const LocalClock& clock = gLocalClock;
     const os::SystemTime& now = clock.now;
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    GlSetEnabled(GlCap::Blend, true);
+    GlSetEnabled(GlCap::DepthTest, false);
 
     if (gSettings.showFps) {
         DrawSymbolString(std::to_string(int(gRenderer.clock.fps)), -0.95f, 0.92f);
@@ -85,6 +84,6 @@ void DrawOverlay() {
         DrawCountdown(clock);
     }
 
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    GlSetEnabled(GlCap::DepthTest, true);
+    GlSetEnabled(GlCap::Blend, false);
 }

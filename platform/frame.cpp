@@ -3,17 +3,21 @@
 
 #include "platform/platform.h"
 
+uint8_t gTransitionPending = 0;
+float gTransitionAlpha = 0;
+FramePasses gFramePasses;
+
 namespace {
 
 void CaptureSnapshot(Renderer& renderer) {
     const int32_t s = renderer.snapshotSize;
     glViewport(0, 0, s, s);
     if (gFramePasses.drawOpaquePass) gFramePasses.drawOpaquePass();
-    glAlphaFunc(GL_ALWAYS, 0);
+    GlAlphaFunc(GL_ALWAYS, 0);
     if (renderer.clock.fps > 20 && gFramePasses.drawParticles) gFramePasses.drawParticles();
     gTransitionAlpha = 1.2f;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, renderer.snapshotTexture);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlBindTexture(renderer.snapshotTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
     glViewport(0, 0, renderer.width, renderer.height);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -38,7 +42,7 @@ void RenderFrame(Renderer& renderer) {
     if (gFramePasses.resetVisibility) gFramePasses.resetVisibility();
     if (gFramePasses.drawSceneFrame) gFramePasses.drawSceneFrame();
     if (gFramePasses.updateParticles) gFramePasses.updateParticles(renderer.clock.dt);
-    glAlphaFunc(GL_ALWAYS, 1.0f);
+    GlAlphaFunc(GL_ALWAYS, 1.0f);
     if (gFramePasses.drawParticles) gFramePasses.drawParticles();
     if (gFramePasses.drawGlassPass) gFramePasses.drawGlassPass();
 
@@ -60,13 +64,23 @@ void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, flo
         OverlayQuad{x, y, halfWidth, halfHeight, red, green, blue, alpha, blendSource, blendDest, texture});
 }
 
+// A quad weighted by its own alpha adds nothing at alpha 0: the faded-out snapshot and the
+// finished fade are queued every frame, and each would cost a full-screen blend.
+bool QuadChangesPixels(const OverlayQuad& q) {
+    const bool weightedByAlpha = q.blendSource == GL_SRC_ALPHA &&
+                                 (q.blendDest == GL_ONE_MINUS_SRC_ALPHA || q.blendDest == GL_ONE);
+    return !(weightedByAlpha && q.alpha <= 0.0f);
+}
+
+// Leaves blending and texturing on, the last quad's blend function and texture.
 void DrawQuadQueue(Renderer& renderer) {
-    glEnable(GL_BLEND);
+    GlSetEnabled(GlCap::Blend, true);
     for (const OverlayQuad& q : renderer.quadQueue) {
+        if (!QuadChangesPixels(q)) continue;
         glColor4f(q.red, q.green, q.blue, q.alpha);
-        glBlendFunc(q.blendSource, q.blendDest);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, q.texture);
+        GlBlendFunc(q.blendSource, q.blendDest);
+        GlSetEnabled(GlCap::Texture2D, true);
+        GlBindTexture(q.texture);
         glBegin(GL_QUADS);
         glTexCoord2f(0, 0); glVertex2f(q.x - q.halfWidth, q.y - q.halfHeight);
         glTexCoord2f(0, 1); glVertex2f(q.x - q.halfWidth, q.y + q.halfHeight);
@@ -77,6 +91,7 @@ void DrawQuadQueue(Renderer& renderer) {
     renderer.quadQueue.clear();
 }
 
+// Leaves lighting, culling and depth testing off; texturing, blending and the alpha test on.
 void Begin2D() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -84,20 +99,22 @@ void Begin2D() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glEnable(GL_ALPHA_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GlSetEnabled(GlCap::Lighting, false);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlSetEnabled(GlCap::CullFace, false);
+    GlSetEnabled(GlCap::Blend, true);
+    GlSetEnabled(GlCap::AlphaTest, true);
+    GlSetEnabled(GlCap::DepthTest, false);
+    GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// Leaves blending and the alpha test off, depth testing and culling on, the modelview matrix
+// current.
 void End2D() {
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
+    GlSetEnabled(GlCap::Blend, false);
+    GlSetEnabled(GlCap::AlphaTest, false);
+    GlSetEnabled(GlCap::DepthTest, true);
+    GlSetEnabled(GlCap::CullFace, true);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -105,5 +122,9 @@ void End2D() {
 }
 
 void SwapFrame(Renderer& renderer) {
-    if (renderer.window) SDL_GL_SwapWindow(renderer.window);
+    if (renderer.hostWindow) {
+        SwapHostWindow(renderer);
+    } else if (renderer.window) {
+        SDL_GL_SwapWindow(renderer.window);
+    }
 }

@@ -41,11 +41,11 @@ void RunFrameTiming(Renderer& renderer) {
     gTransitionAlpha -= dt * 0.01f;
     if (renderer.fadeTimer > 1.0f) renderer.fadeAlpha -= dt * 0.015f;
     if (renderer.fadeAlpha > 0) {
-        // Texture 1 is the snapshot, an RGB texture: modulated by black it stays black.
-        QueueOverlayQuad(renderer, 0, 0, 1, 1, 0, 0, 0, renderer.fadeAlpha, 1, GL_SRC_ALPHA,
-                         GL_ONE_MINUS_SRC_ALPHA);
+        // The snapshot is an RGB texture: modulated by black it stays black.
+        QueueOverlayQuad(renderer, 0, 0, 1, 1, 0, 0, 0, renderer.fadeAlpha, renderer.snapshotTexture,
+                         GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    if (gSettings.exitOnMouseMove) {
+    if (gSettings.exitOnMouseMove && !renderer.hostWindow) {  // a host decides when it ends
         renderer.cursorCurrent = os::GetCursorPos();
         if (std::abs(renderer.cursorCurrent.x - renderer.cursorPrevious.x) > 30 ||
             std::abs(renderer.cursorCurrent.y - renderer.cursorPrevious.y) > 30) {

@@ -4,12 +4,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -22,7 +21,6 @@ struct CrtcRamp {
 Display* gDisplay = nullptr;
 pid_t gDisplayOwner = 0;
 std::vector<CrtcRamp> gSaved;
-int gGuardPipe = -1;
 
 // A connection is never shared with a forked child: the child opens its own.
 Display* GammaDisplay() {
@@ -33,13 +31,27 @@ Display* GammaDisplay() {
     return gDisplay;
 }
 
+// The part of the screen the saver covers; empty until chosen, and then every output counts.
+ScreenArea gGammaArea;
+
+// The CRTCs of the screen that light an output inside the chosen area: a monitor the saver
+// does not cover keeps its ramp.
 std::vector<RRCrtc> ScreenCrtcs(Display* display) {
     std::vector<RRCrtc> crtcs;
     int event = 0, error = 0;
     if (!XRRQueryExtension(display, &event, &error)) return crtcs;
     XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (!res) return crtcs;
-    crtcs.assign(res->crtcs, res->crtcs + res->ncrtc);
+    std::vector<ScreenArea> areas;
+    for (int i = 0; i < res->ncrtc; ++i) {
+        ScreenArea area;
+        if (XRRCrtcInfo* info = XRRGetCrtcInfo(display, res, res->crtcs[i])) {
+            if (info->mode != 0) area = {info->x, info->y, int32_t(info->width), int32_t(info->height)};
+            XRRFreeCrtcInfo(info);
+        }
+        areas.push_back(area);
+    }
+    for (size_t i : OutputsCovering(areas, gGammaArea)) crtcs.push_back(res->crtcs[i]);
     XRRFreeScreenResources(res);
     return crtcs;
 }
@@ -78,57 +90,31 @@ std::vector<uint16_t> Resample(const uint16_t* table, int size) {
     return out;
 }
 
-// ---------------------------------------------------------------------------- guard
-// A child process that holds the saved ramps and puts them back when the saver's end of
-// the pipe closes without the word that the saver restored them itself.
-[[noreturn]] void RunGuard(int pipeFd, const std::vector<CrtcRamp>& saved) {
-    prctl(PR_SET_NAME, "tindervale-gam");  // not counted as a second copy of the saver
-    prctl(PR_SET_PDEATHSIG, 0);
-    signal(SIGINT, SIG_IGN);
-    signal(SIGTERM, SIG_IGN);
-    signal(SIGHUP, SIG_IGN);
-    char byte = 0;
-    bool restoredByOwner = false;
-    for (;;) {
-        ssize_t n = read(pipeFd, &byte, 1);
-        if (n == 1 && byte == 'R') restoredByOwner = true;
-        if (n == 0 || (n < 0 && errno != EINTR)) break;
-    }
-    if (!restoredByOwner) {
-        if (Display* display = XOpenDisplay(nullptr)) {
-            for (const CrtcRamp& ramp : saved) WriteCrtc(display, ramp);
-            XSync(display, False);
-            XCloseDisplay(display);
-        }
-    }
-    _exit(0);
-}
-
-void StartGuard() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[1]);
-        RunGuard(fds[0], gSaved);
-    }
-    close(fds[0]);
-    if (pid < 0) {
-        close(fds[1]);
-        return;
-    }
-    gGuardPipe = fds[1];
-}
-
-void StopGuard() {
-    if (gGuardPipe < 0) return;
-    char done = 'R';
-    (void)!write(gGuardPipe, &done, 1);
-    close(gGuardPipe);
-    gGuardPipe = -1;
-}
-
 }  // namespace
+
+std::vector<size_t> OutputsCovering(const std::vector<ScreenArea>& outputs, const ScreenArea& area) {
+    std::vector<size_t> covered;
+    const bool everything = area.width <= 0 || area.height <= 0;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const ScreenArea& o = outputs[i];
+        if (o.width <= 0 || o.height <= 0) continue;  // a CRTC that drives nothing
+        const bool overlaps = int64_t(o.x) < int64_t(area.x) + area.width && int64_t(area.x) < int64_t(o.x) + o.width &&
+                              int64_t(o.y) < int64_t(area.y) + area.height && int64_t(area.y) < int64_t(o.y) + o.height;
+        if (everything || overlaps) covered.push_back(i);
+    }
+    return covered;
+}
+
+void SetGammaArea(const ScreenArea& area) { gGammaArea = area; }
+
+double GammaExponentFor(float setting) {
+    // 3 leaves the display as it is and each step down darkens by one exponent. The top
+    // step once meant exponent 0, a white screen; above 3 the curve now brightens towards
+    // the square root instead.
+    if (std::isnan(setting)) return 1.0;
+    const double s = std::clamp(double(setting), 0.0, 4.0);
+    return s <= 3 ? 4.0 - s : 1.0 - (s - 3.0) * 0.5;
+}
 
 void SetGammaExponent(double exponent) {
     Display* display = GammaDisplay();
@@ -170,7 +156,7 @@ void SaveDisplayGamma() {
         CrtcRamp ramp;
         if (ReadCrtc(display, crtc, &ramp)) gSaved.push_back(std::move(ramp));
     }
-    if (!gSaved.empty()) StartGuard();
+    if (!gSaved.empty()) StartDisplayGuard();
 }
 
 void RestoreDisplayGamma() {
@@ -180,5 +166,5 @@ void RestoreDisplayGamma() {
         XSync(display, False);
     }
     gSaved.clear();
-    StopGuard();
+    DisplayGuardDone(kGuardGammaRestored);
 }

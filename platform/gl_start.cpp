@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -32,6 +33,7 @@ void StartOpenGl(Renderer& renderer) {
 
     if (renderer.window) SDL_GetWindowSize(renderer.window, &renderer.clientWidth, &renderer.clientHeight);
     CreateGlContext(renderer);
+    InvalidateGlState();  // a new context starts from GL's defaults, not from what we recorded
     renderer.fadeAlpha = 1.0f;
 
     glClearColor(0, 0, 0, 1);
@@ -41,14 +43,17 @@ void StartOpenGl(Renderer& renderer) {
     const int32_t s = SnapshotSizeFor(renderer.height);
     renderer.snapshotSize = s;
     glGenTextures(1, &renderer.snapshotTexture);
-    glBindTexture(GL_TEXTURE_2D, renderer.snapshotTexture);
+    GlBindTexture(renderer.snapshotTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, s, s, 0);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Black, as a copy of the just-cleared screen would be; a copy would wait for the swap
+    // and, on a software renderer, build its copy routine before the loading picture shows.
+    const std::vector<uint8_t> black(size_t(s) * size_t(s) * 3, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, s, s, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
+    GlTexEnvMode(GL_MODULATE);
 
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
+    GlSetEnabled(GlCap::DepthTest, true);
+    GlSetEnabled(GlCap::Texture2D, true);
     clock.timeScale = 50;
 
     glewExperimental = GL_TRUE;
@@ -83,10 +88,24 @@ void StartOpenGl(Renderer& renderer) {
     }
     os::LogLine("Model manager init");
 
+    const double exponent = GammaExponentFor(gSettings.gamma);
+    if (renderer.hostWindow) {
+        // The display belongs to the host: the curve goes on the window's pixels instead.
+        SetWindowGammaExponent(exponent);
+        return;
+    }
+    // Only a saver that owns the screen touches its gamma; a window drawn beside the desktop
+    // (the frame-capture tool) leaves the display as it is.
+    if (!renderer.fullScreen) return;
+    if (renderer.window) {
+        ScreenArea covered;
+        SDL_GetWindowPosition(renderer.window, &covered.x, &covered.y);
+        SDL_GetWindowSize(renderer.window, &covered.width, &covered.height);
+        SetGammaArea(covered);
+    }
     SaveDisplayGamma();
     renderer.savedGamma = MeasureGammaExponent();
     os::LogLine("Old Gamma: " + os::FormatNumber(renderer.savedGamma));
-    const double exponent = 4.0 - gSettings.gamma;
     SetGammaExponent(exponent);
     os::LogLine("New Gamma: " + os::FormatNumber(exponent));
 }

@@ -51,9 +51,10 @@ struct OverlayQuad {
 // ---------------------------------------------------------------------------- renderer
 struct Renderer {
     SDL_Window* window = nullptr;
+    unsigned long hostWindow = 0;  // the X window drawn into when a host owns it; 0 otherwise
     void* glContext = nullptr;
     uint32_t windowId = 0;
-    bool pixelFormatFailed = false;  // no GL visual could be had for the window
+    bool pixelFormatFailed = false;  // no GL visual could be had for the window (CreateSaverWindow)
     int32_t clientWidth = 0, clientHeight = 0;
     int32_t width = 0, height = 0, bitsPerPixel = 0;
     bool fullScreen = false;
@@ -74,6 +75,11 @@ struct Renderer {
     int32_t occlusionCounterBits = 0;
 
     double savedGamma = 1.0;
+
+    // The saver loop's frame cap, in performance-counter units; 0 when the swap itself
+    // waits for the display.
+    int64_t framePeriod = 0;
+    int64_t frameDeadline = 0;
 };
 extern Renderer gRenderer;
 
@@ -81,15 +87,97 @@ extern Renderer gRenderer;
 extern uint8_t gTransitionPending;
 extern float gTransitionAlpha;
 
+// ---------------------------------------------------------------------------- GL state
+// The GL state the passes change, as last set through the setters below. Each setter issues
+// its GL call only when the value differs from the one recorded; a field is unknown (-1 or
+// 0xFFFFFFFF) until first set. Code that changes any of this state directly (a library call,
+// a draw written elsewhere) must call InvalidateGlState afterwards.
+enum class GlCap : uint8_t {
+    Blend, AlphaTest, Lighting, Texture2D, CullFace, DepthTest, Fog, TexGenS, TexGenT, TexGenR, Count
+};
+enum class GlClientArray : uint8_t { Vertex, Normal, TexCoord, Color, Count };
+// The second texture unit's coordinate array has its own switch: see GlSecondTexCoordArray.
+inline constexpr uint32_t kGlUnknown = 0xFFFFFFFFu;
+
+struct GlState {
+    int8_t enabled[int(GlCap::Count)] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int8_t clientArrays[int(GlClientArray::Count)] = {-1, -1, -1, -1};
+    bool textureKnown = false;
+    uint32_t texture = 0;  // GL_TEXTURE_2D binding
+    uint32_t blendSource = kGlUnknown, blendDest = kGlUnknown;
+    uint32_t depthFunc = kGlUnknown;
+    int8_t depthMask = -1;
+    uint32_t alphaFunc = kGlUnknown;
+    float alphaReference = -1;
+    uint32_t texEnvMode = kGlUnknown;
+    bool arrayBufferKnown = false;
+    uint32_t arrayBuffer = 0;
+    bool texCoordKnown = false;  // the texture-coordinate array pointer
+    const void* texCoordBase = nullptr;
+    uint32_t texCoordOffset = 0;
+    int32_t texCoordStride = 0;
+    // The second texture unit: 2D texturing with `secondTexture` bound when it is not 0, off
+    // when it is; and its coordinate array. The active units stay the first ones between calls.
+    bool secondUnitKnown = false;
+    uint32_t secondTexture = 0;
+    bool secondTexCoordKnown = false;
+    const void* secondTexCoordPointer = nullptr;  // null: the array is off
+    uint64_t issuedCalls = 0;  // GL calls the setters made; kept across invalidation
+};
+extern GlState gGlState;
+
+void InvalidateGlState();
+void GlSetEnabled(GlCap cap, bool on);
+void GlSetClientArray(GlClientArray array, bool on);
+void GlBindTexture(uint32_t texture);
+void GlBlendFunc(uint32_t source, uint32_t dest);
+void GlDepthFunc(uint32_t func);
+void GlDepthMask(bool write);
+void GlAlphaFunc(uint32_t func, float reference);
+void GlTexEnvMode(uint32_t mode);
+// Needs the buffer-object entry points (GLEW started, the extension present).
+void GlBindArrayBuffer(uint32_t buffer);
+// Two floats per vertex at base + offset; base is null when a buffer object is bound.
+void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset);
+// Needs the multitexture entry points. Texture 0 switches the unit's texturing off.
+void GlSetSecondTexture(uint32_t texture);
+// The second unit's coordinate array on at base + offset, or off when `on` is false.
+void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t offset);
+
 // ---------------------------------------------------------------------------- window
 // Creates the full-screen saver window at width x height, switching the display mode and
-// hiding the cursor. Returns null when no window could be created.
+// hiding the cursor; sets gRenderer.pixelFormatFailed when the window has no GL visual.
+// Returns null when no window could be created.
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height);
+// The window's icon from RGBA rows, bottom row first as the decoders deliver them.
+void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst);
 void CreateGlContext(Renderer& renderer);
 void SetViewportAndProjection(int32_t width, int32_t height);
 int64_t SaverWindowProcedure(const os::Message& msg);
 void ShutdownRenderer(Renderer& renderer);
 void DestroySaverWindow(Renderer& renderer);
+// Black windows over every monitor but the room's, while the saver runs full screen.
+void CoverOtherMonitors(const std::vector<os::Monitor>& monitors, const os::Monitor& room);
+void RemoveMonitorCovers();
+
+// ---------------------------------------------------------------------------- host window
+// A window that a screensaver daemon (or the user, by id) hands over, drawn into with GLX on
+// its own visual; nothing here maps, moves, grabs or restyles it, nor touches the display's
+// mode or gamma. Failures say why on stderr and return false.
+// Takes over the window (0: the root window, or the desktop's virtual root) and sets the
+// renderer's hostWindow and sizes from it.
+bool OpenHostWindow(Renderer& renderer, unsigned long window);
+// The same with a plain top-level window of our own, closed by the window manager's button.
+bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, const char* title);
+// A compatibility context on the window's visual, made current.
+bool CreateHostGlContext(Renderer& renderer);
+// Handles the window's events: a new size moves the viewport, projection and snapshot size
+// along; the window's destruction (or a close request for our own) sets RunMode to Quit.
+void PumpHostWindow(Renderer& renderer);
+// Gamma inside the window only, applied to each finished frame; 1 leaves the colours.
+void SetWindowGammaExponent(double exponent);
+void SwapHostWindow(Renderer& renderer);
+void CloseHostWindow(Renderer& renderer);
 
 // ---------------------------------------------------------------------------- frame
 // Runs once per frame, right after the buffers are cleared: fade timer, frame clock,
@@ -116,10 +204,22 @@ void RenderFrame(Renderer& renderer);
 void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, float halfHeight,
                       float red, float green, float blue, float alpha, uint32_t texture,
                       uint32_t blendSource, uint32_t blendDest);
+bool QuadChangesPixels(const OverlayQuad& quad);
+// Draws and empties the queue, skipping quads that cannot change a pixel.
 void DrawQuadQueue(Renderer& renderer);
 void Begin2D();
 void End2D();
 void SwapFrame(Renderer& renderer);
+
+// ---------------------------------------------------------------------------- frame pacing
+// Nanoseconds per refresh at refreshHz (60 Hz when the display does not say).
+int64_t FramePeriodFor(int refreshHz);
+// The next frame's deadline one period after the last, never earlier than now.
+int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period);
+// Caps the loop at the display's refresh rate when the swap does not wait for it.
+void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay);
+// Sleeps out the rest of this frame's period (nothing when no cap is set).
+void PaceFrame(Renderer& renderer);
 
 // ---------------------------------------------------------------------------- gamma
 // The display's gamma ramp: 256 entries per channel. Displays with ramps of another size
@@ -134,10 +234,35 @@ GammaRamp BuildGammaRamp(double exponent);
 // The mean over the three channels of the exponent each channel's entries imply.
 double MeasureRampExponent(const GammaRamp& ramp);
 
+// The exponent a gamma setting (0 to 4) applies: 4 - setting up to the neutral 3, then
+// falling to 0.5 at 4, so the brightest setting still has a curve.
+double GammaExponentFor(float setting);
+
+// A rectangle of the X screen.
+struct ScreenArea {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// Which of the outputs overlap the area; an empty area takes every output that shows
+// anything.
+std::vector<size_t> OutputsCovering(const std::vector<ScreenArea>& outputs, const ScreenArea& area);
+// Limits the gamma calls below to the outputs that show this part of the screen (the
+// saver's window); until it is called they reach every output.
+void SetGammaArea(const ScreenArea& area);
+
 void SetGammaExponent(double exponent);
 double MeasureGammaExponent();
 // Saves the display's own ramps exactly, before the saver first changes them, and puts
-// them back at the end. A guard process puts them back as well if the saver dies without
+// them back at the end. The display guard puts them back as well if the saver dies without
 // doing so (a crash or SIGKILL).
 void SaveDisplayGamma();
 void RestoreDisplayGamma();
+
+// ---------------------------------------------------------------------------- display guard
+// A process that keeps the display's modes and ramps as they were when it started and puts
+// back what the saver has not said it restored when the saver ends. Start it before the
+// first change (safe to call again); say what was restored; stop it when both are.
+inline constexpr char kGuardModeRestored = 'M';
+inline constexpr char kGuardGammaRestored = 'G';
+void StartDisplayGuard();
+void DisplayGuardDone(char part);
+void StopDisplayGuard();

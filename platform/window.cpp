@@ -1,20 +1,23 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
-namespace {
+Renderer gRenderer;
 
-bool gPixelFormatFailed = false;
+namespace {
 
 // The request asks for colour and depth bits equal to the mode's depth and 32 stencil
 // bits. X servers offer less (no 32-bit depth or stencil buffers), so like the system
 // call it stands for, creation takes the closest format: depth, then stencil, step down.
-SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t height,
-                                    uint32_t flags, int32_t bits) {
+SDL_Window* CreateWithClosestFormat(const char* title, int32_t x, int32_t y, int32_t width,
+                                    int32_t height, uint32_t flags, int32_t bits) {
     const int colour = bits <= 16 ? 5 : 8;
     const int depths[] = {bits, 24, 16};
     const int stencils[] = {32, 8, 0};
@@ -30,13 +33,13 @@ SDL_Window* CreateWithClosestFormat(const char* title, int32_t width, int32_t he
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
             SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-            if (SDL_Window* w = SDL_CreateWindow(title, 0, 0, width, height, flags | SDL_WINDOW_OPENGL)) {
+            if (SDL_Window* w = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL)) {
                 return w;
             }
         }
     }
-    gPixelFormatFailed = true;
-    return SDL_CreateWindow(title, 0, 0, width, height, flags);
+    gRenderer.pixelFormatFailed = true;
+    return SDL_CreateWindow(title, x, y, width, height, flags);
 }
 
 // A mode of exactly width x height, preferring the desktop's format and refresh rate.
@@ -62,21 +65,50 @@ void RestoreDesktopAtExit() {
         os::ShowCursor(true);
     }
     RestoreDisplayGamma();
+    StopDisplayGuard();
+}
+
+// True when a window manager runs on the display. Without one nobody answers a full-screen
+// request (SDL waits a tenth of a second for the answer), and a borderless window of the
+// desktop's size already covers the screen.
+bool WindowManagerRuns() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    bool found = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                   &format, &count, &after, &value) == Success &&
+                type == XA_WINDOW && count == 1;
+        if (value) XFree(value);
+    }
+    XCloseDisplay(display);
+    return found;
 }
 
 }  // namespace
 
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) {
-    gPixelFormatFailed = false;
+    gRenderer.pixelFormatFailed = false;
     if (!os::InitVideo()) return nullptr;
 
+    // The room goes on the primary monitor; the others are covered black below.
+    const std::vector<os::Monitor> monitors = os::ListMonitors();
+    const os::Monitor room = os::PrimaryMonitor(monitors);
     SDL_DisplayMode current{}, target{};
     uint32_t flags = SDL_WINDOW_BORDERLESS;
     bool switchMode = false;
     if (SDL_GetDesktopDisplayMode(0, &current) != 0) {
         os::ShowMessageBox("Could Not Enum Display Settings", "Error");
     } else if (width == current.w && height == current.h) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // the desktop size: nothing to switch
+        // The desktop size: nothing to switch.
+        if (WindowManagerRuns()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else if (monitors.size() > 1 && width == room.width && height == room.height) {
+        // A monitor carved out of a larger output: a window over it, nothing to switch.
     } else if (FindDisplayMode(width, height, current, &target)) {
         switchMode = true;
     } else {
@@ -87,8 +119,12 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     static const bool kRestoreRegistered = std::atexit(RestoreDesktopAtExit) == 0;
     (void)kRestoreRegistered;
     os::ShowCursor(false);
-    SDL_Window* window = CreateWithClosestFormat(title, width, height, flags, gRenderer.bitsPerPixel);
+    SDL_Window* window = CreateWithClosestFormat(title, room.x, room.y, width, height, flags,
+                                                 gRenderer.bitsPerPixel);
     if (!window) return nullptr;
+    // Before the mode changes, so that a saver killed at any moment gets its mode back.
+    if (switchMode) StartDisplayGuard();
+    if (monitors.size() > 1) CoverOtherMonitors(monitors, room);
     if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
                        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
@@ -100,15 +136,36 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     return window;
 }
 
+void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst) {
+    if (!window || !rgbaBottomFirst || width == 0 || height == 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    const size_t rowBytes = size_t(width) * 4;
+    for (uint32_t y = 0; y < height; ++y) {  // the surface wants the top row first
+        std::memcpy(static_cast<uint8_t*>(icon->pixels) + size_t(y) * size_t(icon->pitch),
+                    rgbaBottomFirst + size_t(height - 1 - y) * rowBytes, rowBytes);
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void CreateGlContext(Renderer& renderer) {
-    if (gPixelFormatFailed) {
+    if (renderer.hostWindow) {
+        // No message box over a host's window: the reason goes to stderr.
+        if (!CreateHostGlContext(renderer)) os::PostQuitMessage(0);
+        StartFramePacing(renderer, false);  // a host's window: no swap interval is asked for
+        SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
+        return;
+    }
+    if (renderer.pixelFormatFailed) {
         os::ShowMessageBox("ChoosePixelFormat failed", "Error");
         os::PostQuitMessage(0);
     }
     renderer.glContext = SDL_GL_CreateContext(renderer.window);
     if (renderer.glContext) {
         SDL_GL_MakeCurrent(renderer.window, renderer.glContext);
-        SDL_GL_SetSwapInterval(1);  // follow the display refresh where the driver can
+        // Follow the display refresh where the driver can; elsewhere the loop caps itself.
+        StartFramePacing(renderer, SDL_GL_SetSwapInterval(1) == 0);
     }
     SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
 }
@@ -132,6 +189,7 @@ int64_t SaverWindowProcedure(const os::Message& msg) {
             if (msg.wParam != os::VK_SPACE) os::gRunMode = os::RunMode::Quit;
             return 0;
         case os::WM_CLOSE:
+        case os::WM_LBUTTONDOWN:
             os::gRunMode = os::RunMode::Quit;
             return 0;
         default:
@@ -149,14 +207,17 @@ void ShutdownRenderer(Renderer& renderer) {
         SDL_GL_DeleteContext(renderer.glContext);
         renderer.glContext = nullptr;
     }
+    if (renderer.hostWindow) CloseHostWindow(renderer);
     if (renderer.fullScreen) {
         if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
         os::ShowCursor(true);
     }
+    DisplayGuardDone(kGuardModeRestored);
     os::PostQuitMessage(0);
 }
 
 void DestroySaverWindow(Renderer& renderer) {
+    RemoveMonitorCovers();
     if (!renderer.window) return;
     os::UnregisterWindowProcedure(renderer.windowId);
     SDL_DestroyWindow(renderer.window);

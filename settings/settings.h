@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,3 +98,84 @@ bool OpenStrings(StringsFile& file, ResourceBlob source);
 // character); empty at the end of the file.
 std::string ReadEntry(StringsFile& file);
 void CloseStrings(StringsFile& file);
+
+// ---------------------------------------------------------------------------- configuration dialog
+// Control ids of the dialog template; the picture has none.
+enum : int32_t {
+    kCtlShowFps = 1008,
+    kCtlExitOnMouseMove = 1010,
+    kCtlEnableMusic = 1012,
+    kCtlVolume = 1013,
+    kCtlUseDesktop = 1015,
+    kCtlVideoModeList = 1016,
+    kCtlClock12h = 1024,
+    kCtlVisit = 1028,
+    kCtlRestoreDefaults = 1031,
+    kCtlOk = 1032,
+    kCtlCancel = 1034,
+    kCtlShowTime = 1037,
+    kCtlClock24h = 1038,
+    kCtlVolumeLabel = 1047,
+    kCtlVideoModeGroup = 1048,
+    kCtlSoundGroup = 1049,
+    kCtlGraphicsGroup = 1050,
+    kCtlProductsGroup = 1051,
+    kCtlMiscGroup = 1053,
+    kCtlGammaLabel = 1054,
+    kCtlVisitLabel = 1055,
+    kCtlGamma = 1007,
+    kCtlPicture = 0,
+};
+
+enum class ControlKind { GroupBox, DropDownList, CheckBox, Label, TrackBar, RadioButton, PushButton, Picture };
+
+struct DialogRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+// The dialog font's average character width and height in pixels; a dialog unit is a
+// quarter of the one across and an eighth of the other down.
+struct DialogBaseUnits {
+    int32_t cx = 0;
+    int32_t cy = 0;
+};
+
+struct DialogControl {
+    int32_t id = 0;
+    ControlKind kind = ControlKind::Label;
+    DialogRect rect;          // dialog units
+    const char* caption = ""; // until the strings file replaces it
+    bool bottomRow = false;   // placed by the bottom-row rule instead of its rect's y
+};
+// The settings dialog's controls in dialog units, and its size.
+std::span<const DialogControl> ConfigDialogTemplate();
+// A control's place in pixels for the font. The bottom row of buttons sits just below the
+// Products group and the window is shorter than its template, both by fixed pixel amounts
+// of the classic dialog font, scaled to this one's height.
+DialogRect PlaceDialogControl(const DialogControl& control, DialogBaseUnits units);
+DialogRect ConfigDialogClientRect(DialogBaseUnits units);
+
+// The widgets of one open dialog. GTK is not seen by this header's other users.
+typedef struct _GtkWidget GtkWidget;
+struct ConfigDialog {
+    GtkWidget* window = nullptr;
+    std::map<int32_t, GtkWidget*> controls;  // by template id
+    DialogBaseUnits units;
+    bool filling = false;  // while the settings are written into the controls
+};
+
+// Builds the dialog hidden, with its captions and the settings shown; false, with nothing
+// built, when there is no display.
+bool OpenConfigurationDialog(ConfigDialog& dialog);
+void CloseConfigurationDialog(ConfigDialog& dialog);
+// The Configure mode: the dialog shown and run until RunMode leaves Configure. False when
+// there is no display (RunMode is then left alone).
+bool RunConfigurationDialog();
+void ShowSettingsInDialog(ConfigDialog& dialog, const Settings& settings);
+void ReadSettingsFromDialog(const ConfigDialog& dialog, Settings& settings);
+// What a click (or a toggle) of the control does to the settings and the dialog.
+void DialogCommand(ConfigDialog& dialog, int32_t id);
+// Latin-1 text (a character per byte, as the strings file's entries arrive) as UTF-8.
+std::string Latin1ToUtf8(std::string_view text);

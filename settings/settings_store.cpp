@@ -1,6 +1,7 @@
 // The settings in the per-user registry key: eleven DWORD values.
 #include <cmath>
 
+#include "os/byte_reader.h"
 #include "os/os.h"
 #include "settings/settings.h"
 
@@ -18,24 +19,13 @@ bool ReadValue(std::string_view name, uint32_t* out) {
     bool ok = os::RegQueryValueEx(key, name, &type, data, &size) == os::ERROR_SUCCESS &&
               type == os::REG_DWORD && size == 4;
     os::RegCloseKey(key);
-    if (ok) *out = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    if (ok) *out = os::ByteReader(data, sizeof data).U32();
     return ok;
 }
 
 uint32_t ReadValueOrZero(std::string_view name) {
     uint32_t value = 0;
     return ReadValue(name, &value) ? value : 0;
-}
-
-// A key that cannot be opened skips the value silently.
-void WriteValue(std::string_view name, uint32_t value) {
-    os::HKEY key = nullptr;
-    if (os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kRegistryKey, os::KEY_WRITE, &key) != os::ERROR_SUCCESS) {
-        return;
-    }
-    const uint8_t data[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    os::RegSetValueEx(key, name, os::REG_DWORD, data, sizeof data);
-    os::RegCloseKey(key);
 }
 
 // Floats are kept as their integer part (toward zero); nothing negative or beyond 32 bits.
@@ -74,18 +64,29 @@ void LoadDefaults(Settings& settings) {
     settings.clock24h = DefaultInt("DigClock_24H") != 0;
 }
 
+// The eleven values go into the key in one replacement of its file: a kill at any moment
+// leaves the key as it was or complete, never with values missing. A key that cannot be
+// opened is skipped silently.
 void SaveSettings(const Settings& settings) {
-    WriteValue("Resolution:", uint32_t(settings.currentMode));
-    WriteValue("Gamma:", Truncate(settings.gamma));
-    WriteValue("Fps:", settings.showFps != 0);
-    WriteValue("Clock:", settings.showTime != 0);
-    WriteValue("ExitMM:", settings.exitOnMouseMove != 0);
-    WriteValue("Enable sound:", settings.soundEffectsEnabled != 0);
-    WriteValue("Enable music:", settings.musicEnabled != 0);
-    WriteValue("Music volume:", Truncate(settings.musicVolume));
-    WriteValue("Sound volume:", Truncate(settings.volume));
-    WriteValue("Usemon:", settings.useDesktopMode != 0);
-    WriteValue("Style24h:", settings.clock24h != 0);
+    const os::RegDwordValue values[] = {
+        {"Resolution:", uint32_t(settings.currentMode)},
+        {"Gamma:", Truncate(settings.gamma)},
+        {"Fps:", settings.showFps != 0},
+        {"Clock:", settings.showTime != 0},
+        {"ExitMM:", settings.exitOnMouseMove != 0},
+        {"Enable sound:", settings.soundEffectsEnabled != 0},
+        {"Enable music:", settings.musicEnabled != 0},
+        {"Music volume:", Truncate(settings.musicVolume)},
+        {"Sound volume:", Truncate(settings.volume)},
+        {"Usemon:", settings.useDesktopMode != 0},
+        {"Style24h:", settings.clock24h != 0},
+    };
+    os::HKEY key = nullptr;
+    if (os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kRegistryKey, os::KEY_WRITE, &key) != os::ERROR_SUCCESS) {
+        return;
+    }
+    os::RegSetDwordValues(key, values);
+    os::RegCloseKey(key);
 }
 
 void LoadSettings(Settings& settings) {

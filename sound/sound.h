@@ -48,20 +48,20 @@ struct SoundSystem {
     uint8_t volume = 100;      // output volume last set, 0..100
     uint8_t savedVolume = 0;   // the library's volume when the device was opened
     void* libraryHandle = nullptr;
-    std::string libraryPath;   // the temporary file, while the library is being loaded
     std::vector<SoundSample> samples;
     int32_t musicSample = -1;  // index of the music in samples
     AudioLibrary api;
 };
 extern SoundSystem gSoundSystem;
 
-// Writes the library resource to a new temporary file (prefix "bas", readable only by this
-// user), loads it, removes the file and resolves the entry points; nothing when it is loaded
-// already. A library that is missing, does not load or lacks an entry point ends the
-// process with status 0.
-void LoadAudioLibrary();
+// Loads the library resource from an anonymous memory file and resolves the entry points;
+// nothing when it is loaded already. A library that is missing, does not load or lacks an
+// entry point is logged and leaves the sound system without a library (false): the saver
+// then runs without music.
+bool LoadAudioLibrary();
 
-// Loads the library, then opens the device for the window at 44100 Hz with 3D.
+// Loads the library, then opens the device for the window at 44100 Hz with 3D. Without a
+// library the sound system is left disabled.
 void OpenSoundDevice(SDL_Window* window);
 
 // Loads Ogg Vorbis bytes as a sample; returns the index of its record, which is appended

@@ -8,7 +8,10 @@ SoundSystem gSoundSystem;
 
 void OpenSoundDevice(SDL_Window* window) {
     SoundSystem& sound = gSoundSystem;
-    LoadAudioLibrary();
+    if (!LoadAudioLibrary()) {
+        sound.enabled = 0;
+        return;
+    }
     const AudioLibrary& api = sound.api;
     if (api.init(1, 44100, kAudioInit3D, window, nullptr)) {
         api.start();
@@ -68,6 +71,6 @@ void CloseSoundSystem() {
     if (sound.libraryHandle) {
         dlclose(sound.libraryHandle);
         sound.libraryHandle = nullptr;
-        sound.api = AudioLibrary{};  // its file went as soon as it was loaded
+        sound.api = AudioLibrary{};
     }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <new>
+#include <span>
 
 #include <jpeglib.h>  // needs size_t and FILE first
 
@@ -42,7 +43,8 @@ void LogLibraryMessage(j_common_ptr info) {
 }
 
 // Only trivially destructible locals here: the library may jump back into this frame.
-bool RunDecoder(JpegJob& job, std::FILE* file) {
+// Reads from the open file, or from the bytes when there is no file.
+bool RunDecoder(JpegJob& job, std::FILE* file, std::span<const uint8_t> source) {
     jpeg_decompress_struct& info = job.info;
     info.err = jpeg_std_error(&job.errors.manager);
     job.errors.manager.error_exit = EscapeOnError;
@@ -55,7 +57,11 @@ bool RunDecoder(JpegJob& job, std::FILE* file) {
     }
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = long(kMaxPixelBytes);  // bounds the library's own buffers too
-    jpeg_stdio_src(&info, file);
+    if (file) {
+        jpeg_stdio_src(&info, file);
+    } else {
+        jpeg_mem_src(&info, source.data(), static_cast<unsigned long>(source.size()));
+    }
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -85,16 +91,11 @@ bool RunDecoder(JpegJob& job, std::FILE* file) {
 
 }  // namespace
 
-std::optional<DecodedImage> DecodeJpegFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        os::ShowMessageBox(kJpegFailure, "Error");
-        return std::nullopt;
-    }
+namespace {
+
+std::optional<DecodedImage> Decode(std::FILE* file, std::span<const uint8_t> bytes) {
     JpegJob job;
-    const bool ok = RunDecoder(job, file);
-    std::fclose(file);
-    if (!ok) {
+    if (!RunDecoder(job, file, bytes)) {
         os::ShowMessageBox(kJpegFailure, "Error");
         return std::nullopt;
     }
@@ -104,4 +105,26 @@ std::optional<DecodedImage> DecodeJpegFile(const std::string& path) {
     image.height = job.height;
     image.pixels.reset(job.pixels);
     return image;
+}
+
+}  // namespace
+
+std::optional<DecodedImage> DecodeJpegFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        os::ShowMessageBox(kJpegFailure, "Error");
+        return std::nullopt;
+    }
+    std::optional<DecodedImage> image = Decode(file, {});
+    std::fclose(file);
+    return image;
+}
+
+std::optional<DecodedImage> DecodeJpegBytes(std::span<const uint8_t> bytes) {
+    // The library reads nothing of an empty source and asks for more; fail before it.
+    if (bytes.empty()) {
+        os::ShowMessageBox(kJpegFailure, "Error");
+        return std::nullopt;
+    }
+    return Decode(nullptr, bytes);
 }

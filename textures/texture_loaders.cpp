@@ -6,6 +6,7 @@
 
 #include "archive/archive.h"
 #include "os/os.h"
+#include "platform/platform.h"
 #include "textures/textures.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 GLuint Upload(const DecodedImage& image, GLint internalComponents, GLenum format) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    GlBindTexture(texture);
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -25,16 +26,6 @@ GLuint Upload(const DecodedImage& image, GLint internalComponents, GLenum format
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return texture;
-}
-
-// The bytes in a fresh "tex" temporary file; empty when it could not be made.
-std::string WriteTemporaryFile(const uint8_t* data, size_t size) {
-    std::string path = os::CreateTempFile("tex");
-    if (!path.empty() && !os::WriteWholeFile(path, data, size)) {
-        os::DeleteFile(path);
-        path.clear();
-    }
-    return path;
 }
 
 }  // namespace
@@ -49,18 +40,17 @@ uint32_t LoadTgaTexture(std::string_view name, int32_t resourceId) {
     return Upload(*image, alpha ? 4 : 3, alpha ? GL_RGBA : GL_RGB);
 }
 
+// JPEGs and bitmaps decode straight from the asset's bytes: no temporary file exists that a
+// kill could leave behind.
 uint32_t LoadJpegTexture(std::string_view name, int32_t resourceId) {
-    std::string path;
+    std::optional<DecodedImage> image;
     if (resourceId != -1) {
         const ResourceBlob blob = FindResourceBlob("CUSTOMDATA", resourceId);
-        path = WriteTemporaryFile(blob.data, blob.size);
+        image = DecodeJpegBytes({blob.data, blob.data ? blob.size : 0});
     } else {
         const AssetBytes asset = GetAsset(name);
-        path = WriteTemporaryFile(asset.data.get(), asset.size);
+        image = DecodeJpegBytes({asset.data.get(), asset.data ? asset.size : 0});
     }
-    // A file that could not be written fails to open, which the decoder reports.
-    std::optional<DecodedImage> image = DecodeJpegFile(path);
-    os::DeleteFile(path);
     if (!image) os::ExitProcess(0);
     return Upload(*image, 3, GL_RGB);
 }
@@ -68,9 +58,8 @@ uint32_t LoadJpegTexture(std::string_view name, int32_t resourceId) {
 uint32_t LoadBmpTexture(std::string_view name) {
     std::optional<DecodedImage> image;
     if (const AssetBytes asset = GetAsset(name)) {
-        const std::string path = WriteTemporaryFile(asset.data.get(), asset.size);
-        image = ReadBmpFile(path);
-        os::DeleteFile(path);
+        image = DecodeBmpBytes({asset.data.get(), asset.size});
+        if (!image) os::ShowMessageBox("Unable to read bitmap " + std::string(name), "Error");
     } else {
         image = ReadBmpFile(std::string(name));  // a loose file beside the working directory
     }

@@ -5,6 +5,7 @@
 
 #include "archive/archive.h"
 #include "os/os.h"
+#include "platform/platform.h"
 #include "textures/textures.h"
 
 TextureManager gTextureManager;
@@ -69,4 +70,5 @@ void ReleaseAllTextures() {
         glDeleteTextures(1, &id);
     }
     gTextureManager.textures.clear();
+    InvalidateGlState();  // deleting the bound texture rebinds 0
 }

@@ -22,8 +22,9 @@ struct DecodedImage {
 
 // ---------------------------------------------------------------------------- TGA
 // The image in "CUSTOMDATA" resource `resourceId`, or for id -1 the asset `assetName`.
-// Run-length (type 10, 24/32 bits) and uncompressed (16/24/32 bits) images; rows stay in
-// file order. Fails when the source is absent or its bytes do not hold the image.
+// Run-length (type 10, 24/32 bits) and uncompressed (16/24/32 bits) images, delivered bottom
+// row first whatever origin the file gives; a colour map in a true-colour file is skipped.
+// Fails when the source is absent or its bytes do not hold the image.
 std::optional<DecodedImage> DecodeTga(std::string_view assetName, int32_t resourceId);
 std::optional<DecodedImage> DecodeTgaBytes(std::span<const uint8_t> bytes);
 
@@ -31,6 +32,8 @@ std::optional<DecodedImage> DecodeTgaBytes(std::span<const uint8_t> bytes);
 // RGB rows, top row first. Shows "Unable to load JPG File!" and fails when the file cannot be
 // opened or is not a readable JPEG.
 std::optional<DecodedImage> DecodeJpegFile(const std::string& path);
+// The same from bytes in memory, so no file is needed.
+std::optional<DecodedImage> DecodeJpegBytes(std::span<const uint8_t> bytes);
 
 // ---------------------------------------------------------------------------- BMP
 // Uncompressed Windows bitmaps of 1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down, as

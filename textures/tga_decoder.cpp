@@ -3,6 +3,7 @@
 #include <new>
 
 #include "archive/archive.h"
+#include "os/byte_reader.h"
 #include "textures/textures.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 constexpr size_t kHeaderSize = 18;
 constexpr uint8_t kRunLengthType = 10;
 
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t ReadU16(const uint8_t* p) { return os::ByteReader(p, 2).U16(); }
 
 std::optional<DecodedImage> NewImage(uint32_t width, uint32_t height, uint32_t components) {
     // At most 65535 x 65535 x 4 bytes, which a 64-bit size_t always holds.
@@ -79,21 +80,29 @@ bool DecodeRunLength(std::span<const uint8_t> data, DecodedImage& image) {
     return true;
 }
 
-}  // namespace
+// The decoder delivers rows bottom first and pixels left to right, as GL wants them; files
+// may store either way round (descriptor bits 4 and 5).
+void ToBottomLeftOrigin(DecodedImage& image, bool fromTop, bool fromRight) {
+    const size_t bpp = image.components, rowBytes = size_t(image.width) * bpp;
+    uint8_t* pixels = image.pixels.get();
+    if (fromTop) {
+        for (size_t top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
+            std::swap_ranges(pixels + top * rowBytes, pixels + (top + 1) * rowBytes, pixels + bottom * rowBytes);
+        }
+    }
+    if (fromRight) {
+        for (size_t y = 0; y < image.height; ++y) {
+            uint8_t* row = pixels + y * rowBytes;
+            for (size_t left = 0, right = image.width - 1; left < right; ++left, --right) {
+                std::swap_ranges(row + left * bpp, row + (left + 1) * bpp, row + right * bpp);
+            }
+        }
+    }
+}
 
-std::optional<DecodedImage> DecodeTgaBytes(std::span<const uint8_t> bytes) {
-    if (bytes.size() < kHeaderSize) return std::nullopt;
-    const uint8_t* h = bytes.data();
-    const size_t pixelStart = kHeaderSize + h[0];
-    const uint8_t imageType = h[2];
-    const uint32_t width = ReadU16(h + 12);
-    const uint32_t height = ReadU16(h + 14);
-    const uint32_t bits = h[16];
-    // An image without pixels cannot become a texture.
-    if (width == 0 || height == 0 || pixelStart > bytes.size()) return std::nullopt;
-    const std::span<const uint8_t> data = bytes.subspan(pixelStart);
+std::optional<DecodedImage> DecodePixels(std::span<const uint8_t> data, uint8_t imageType,
+                                         uint32_t width, uint32_t height, uint32_t bits) {
     const size_t pixels = size_t(width) * height;
-
     if (imageType == kRunLengthType) {
         if (bits != 24 && bits != 32) return std::nullopt;
         // Every packet costs a header byte and a pixel and yields at most 128 pixels, so a
@@ -126,6 +135,28 @@ std::optional<DecodedImage> DecodeTgaBytes(std::span<const uint8_t> bytes) {
         return image;
     }
     return std::nullopt;  // grey and colour-mapped images
+}
+
+}  // namespace
+
+std::optional<DecodedImage> DecodeTgaBytes(std::span<const uint8_t> bytes) {
+    if (bytes.size() < kHeaderSize) return std::nullopt;
+    const uint8_t* h = bytes.data();
+    const uint8_t colourMapType = h[1];
+    const uint8_t imageType = h[2];
+    const uint32_t width = ReadU16(h + 12);
+    const uint32_t height = ReadU16(h + 14);
+    const uint32_t bits = h[16];
+    const uint8_t descriptor = h[17];
+    // A true-colour file may still carry a colour map; its entries come before the pixels.
+    const size_t mapBytes = colourMapType == 1 ? size_t(ReadU16(h + 5)) * ((h[7] + 7u) / 8) : 0;
+    const size_t pixelStart = kHeaderSize + h[0] + mapBytes;
+    // An image without pixels cannot become a texture.
+    if (width == 0 || height == 0 || pixelStart > bytes.size()) return std::nullopt;
+
+    auto image = DecodePixels(bytes.subspan(pixelStart), imageType, width, height, bits);
+    if (image) ToBottomLeftOrigin(*image, descriptor & 0x20, descriptor & 0x10);
+    return image;
 }
 
 std::optional<DecodedImage> DecodeTga(std::string_view assetName, int32_t resourceId) {

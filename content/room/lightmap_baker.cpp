@@ -98,7 +98,7 @@ struct Job {
     RoomObject* object;
     int objectIndex;
     std::vector<Texel> texels;
-    std::vector<Rgb> light;
+    std::vector<Rgb3> light;
     int width, height;
     bool twoSided;
 };
@@ -140,8 +140,8 @@ void Rasterise(Job& job) {
     }
 }
 
-Rgb Irradiance(const RoomScene& s, const Tracer& tr, V3 p, V3 n, bool twoSided, Rng& rng) {
-    Rgb e{0, 0, 0};
+Rgb3 Irradiance(const RoomScene& s, const Tracer& tr, V3 p, V3 n, bool twoSided, Rng& rng) {
+    Rgb3 e{0, 0, 0};
     V3 o = p + n * 0.15f;
     bool outside = p.x > 201 || p.y > 151;
     for (const PointLight& l : s.bakeLights) {
@@ -151,7 +151,7 @@ Rgb Irradiance(const RoomScene& s, const Tracer& tr, V3 p, V3 n, bool twoSided, 
         if (twoSided) ndl = std::fabs(ndl);
         if (ndl <= 0) continue;
         float fall = (100.0f / d) * (100.0f / d) * ndl;
-        Rgb full = l.colour * fall;
+        Rgb3 full = l.colour * fall;
         if (std::max({full.r, full.g, full.b}) < 0.004f) continue;
         int samples = fall * std::max({l.colour.r, l.colour.g, l.colour.b}) > 0.2f ? 4 : 2;
         float vis = 0;
@@ -184,9 +184,9 @@ Rgb Irradiance(const RoomScene& s, const Tracer& tr, V3 p, V3 n, bool twoSided, 
         float r = std::sqrt(r1), phi = 2 * 3.14159265f * r2;
         V3 d = t * (r * std::cos(phi)) + b * (r * std::sin(phi)) + n * std::sqrt(std::max(0.0f, 1 - r1));
         Hit h;
-        open += tr.Trace({o, d}, 45.0f, kShadow, h) ? Smooth(0.0f, 45.0f, h.t) * 0.7f : 1.0f;
+        open += tr.Trace({o, d}, 45.0f, kShadow, h) ? SmoothStep(0.0f, 45.0f, h.t) * 0.7f : 1.0f;
     }
-    Rgb amb = outside ? Rgb{0.30f, 0.36f, 0.55f} : s.ambient;
+    Rgb3 amb = outside ? Rgb3{0.30f, 0.36f, 0.55f} : s.ambient;
     e = e + amb * (open / aoRays);
     return e;
 }
@@ -198,15 +198,15 @@ uint8_t Tone(float e) {
 }
 
 // A light blur within each chart takes the edge off the sampling noise.
-std::vector<Rgb> BlurWithinCharts(const Job& job, const std::vector<Rgb>& in) {
+std::vector<Rgb3> BlurWithinCharts(const Job& job, const std::vector<Rgb3>& in) {
     int W = job.width, H = job.height;
     auto idx = [W](int x, int y) { return size_t(y) * W + size_t(x); };
-    std::vector<Rgb> out = in;
+    std::vector<Rgb3> out = in;
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const Texel& t = job.texels[idx(x, y)];
             if (t.chart < 0) continue;
-            Rgb sum{0, 0, 0};
+            Rgb3 sum{0, 0, 0};
             float w = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
@@ -227,17 +227,17 @@ std::vector<Rgb> BlurWithinCharts(const Job& job, const std::vector<Rgb>& in) {
 void Finish(Job& job) {
     int W = job.width, H = job.height;
     auto idx = [W](int x, int y) { return size_t(y) * W + size_t(x); };
-    std::vector<Rgb> out = BlurWithinCharts(job, BlurWithinCharts(job, job.light));
+    std::vector<Rgb3> out = BlurWithinCharts(job, BlurWithinCharts(job, job.light));
     // fill the padding from the nearest filled texels so filtering never reaches black
     std::vector<char> filled(size_t(W) * H);
     for (size_t i = 0; i < filled.size(); ++i) filled[i] = job.texels[i].chart >= 0;
     for (int pass = 0; pass < 6; ++pass) {
         std::vector<char> next = filled;
-        std::vector<Rgb> grown = out;
+        std::vector<Rgb3> grown = out;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 if (filled[idx(x, y)]) continue;
-                Rgb sum{0, 0, 0};
+                Rgb3 sum{0, 0, 0};
                 int n = 0;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
@@ -254,7 +254,7 @@ void Finish(Job& job) {
     Image im(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const Rgb& c = out[idx(x, y)];
+            const Rgb3& c = out[idx(x, y)];
             uint8_t* p = im.At(x, H - 1 - y);  // image rows top first; lightmap v = 0 at the bottom
             p[0] = Tone(c.r), p[1] = Tone(c.g), p[2] = Tone(c.b), p[3] = 255;
         }
@@ -279,7 +279,7 @@ void BakeLightmaps(RoomScene& s, const Tracer& tr, unsigned threads) {
     }
     for (Job& j : jobs) {
         Rasterise(j);
-        j.light.assign(j.texels.size(), Rgb{0, 0, 0});
+        j.light.assign(j.texels.size(), Rgb3{0, 0, 0});
     }
     // Work in rows; every texel draws its samples from its own seed, so the result does not
     // depend on how many threads there are or which one takes a row.

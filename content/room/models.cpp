@@ -505,7 +505,8 @@ void BuildFloorLamp(RoomScene& s) {
 void BuildCurtains(RoomScene& s) {
     Model& m = NewModel(s, "curtains");
     ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_curtain.tga");
-    // two gathered panels hanging from the rod, model −y towards the room, x along the wall
+    // two gathered panels hanging from the rod, model −y towards the room, x along the wall;
+    // the mesh is centred on the model's origin, where the program centres its query box
     for (int side = -1; side <= 1; side += 2) {
         const int nu = 28, nv = 10;
         float top = 128, bottom = 2;
@@ -518,7 +519,7 @@ void BuildCurtains(RoomScene& s) {
             float x = side * (inner + u * width);
             x = side > 0 ? x - 4 : x + 4;
             float fold = 1.9f * std::sin(u * nu * kPi / 2.5f);
-            return V3{x, -10 + fold, z};
+            return V3{x, -10 + fold, z} - kCurtainHang;
         };
         int chart = int(hull.mesh.charts.size());
         hull.mesh.charts.push_back({30, 126});

@@ -1,51 +1,21 @@
-// Deterministic noise, pixel access and sampling for the room's painted textures.
+// Tileable noise, pixel access and sampling for the room's painted textures; the plain
+// noise, clamps and steps come from the painting toolkit (content/paint.h).
 #include <algorithm>
 
 #include "content/room/room.h"
 
 namespace content::room {
 
-Rgb Hex(uint32_t rgb) {
+Rgb3 Hex(uint32_t rgb) {
     return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f};
 }
-
-float Hash(int x, int y, int seed) {
-    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return float(h & 0xFFFFFF) / float(0xFFFFFF);
-}
-
-float Smooth(float e0, float e1, float v) {
-    float t = Clamp01((v - e0) / (e1 - e0));
-    return t * t * (3 - 2 * t);
-}
-
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 namespace {
 float Fade(float t) { return t * t * (3 - 2 * t); }
 int Wrap(int v, int period) { return ((v % period) + period) % period; }
 }  // namespace
 
-float ValueNoise(float x, float y, int seed) {
-    int xi = int(std::floor(x)), yi = int(std::floor(y));
-    float fx = Fade(x - float(xi)), fy = Fade(y - float(yi));
-    float a = Hash(xi, yi, seed), b = Hash(xi + 1, yi, seed), c = Hash(xi, yi + 1, seed), d = Hash(xi + 1, yi + 1, seed);
-    return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
-}
-
-float Fbm(float x, float y, int octaves, int seed) {
-    float sum = 0, amp = 0.5f, norm = 0;
-    for (int i = 0; i < octaves; ++i) {
-        sum += amp * ValueNoise(x, y, seed + i * 31);
-        norm += amp;
-        x *= 2.03f, y *= 2.03f, amp *= 0.5f;
-    }
-    return sum / norm;
-}
-
-float TileNoise(float x, float y, int period, int seed) {
+float TileNoise(float x, float y, int period, uint32_t seed) {
     int xi = int(std::floor(x)), yi = int(std::floor(y));
     float fx = Fade(x - float(xi)), fy = Fade(y - float(yi));
     int x0 = Wrap(xi, period), x1 = Wrap(xi + 1, period), y0 = Wrap(yi, period), y1 = Wrap(yi + 1, period);
@@ -53,17 +23,17 @@ float TileNoise(float x, float y, int period, int seed) {
     return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
 }
 
-float TileFbm(float x, float y, int period, int octaves, int seed) {
+float TileFbm(float x, float y, int period, int octaves, uint32_t seed) {
     float sum = 0, amp = 0.5f, norm = 0;
     for (int i = 0; i < octaves; ++i) {
-        sum += amp * TileNoise(x, y, period, seed + i * 31);
+        sum += amp * TileNoise(x, y, period, seed + uint32_t(i) * 31u);
         norm += amp;
         x *= 2, y *= 2, period *= 2, amp *= 0.5f;
     }
     return sum / norm;
 }
 
-void SetPixel(Image& im, int x, int y, Rgb c, float a) {
+void SetPixel(Image& im, int x, int y, Rgb3 c, float a) {
     uint8_t* p = im.At(x, y);
     p[0] = uint8_t(Clamp01(c.r) * 255.0f + 0.5f);
     p[1] = uint8_t(Clamp01(c.g) * 255.0f + 0.5f);
@@ -71,7 +41,7 @@ void SetPixel(Image& im, int x, int y, Rgb c, float a) {
     p[3] = uint8_t(Clamp01(a) * 255.0f + 0.5f);
 }
 
-Rgb GetPixel(const Image& im, int x, int y) {
+Rgb3 GetPixel(const Image& im, int x, int y) {
     const uint8_t* p = im.At(x, y);
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
 }

@@ -1,5 +1,7 @@
 // Where the models, emitters and the fire stand, the camera flights and the light.
 #include <algorithm>
+#include <map>
+#include <string>
 #include <stdexcept>
 
 #include "content/room/room.h"
@@ -33,6 +35,20 @@ void AddEmitter(RoomScene& s, const std::string& def, V3 p, Quat q = {}) {
     in.position = p;
     in.rotation = q;
     s.instances.push_back(in);
+}
+
+// A model placed more than once gets a number after its name in each placement: "instance
+// candle 1", "instance candle 2". The reader cuts the short name before its last blank to
+// find the model, and the light's include list can name each placement once.
+void NumberRepeatedPlacements(RoomScene& s) {
+    std::map<std::string, int> placements, seen;
+    for (const Instance& in : s.instances)
+        if (in.kind == 3) ++placements[in.name];
+    for (Instance& in : s.instances) {
+        if (in.kind != 3 || placements[in.name] < 2) continue;
+        const int number = ++seen[in.name];
+        in.name += " " + std::to_string(number);
+    }
 }
 
 }  // namespace
@@ -78,9 +94,13 @@ void PlaceInstances(RoomScene& s) {
     AddModel(s, "presents", {80, -22, 0}, 0.3f, 3);
     AddModel(s, "presents02", {160, -18, 0}, -0.6f, 2);
     AddModel(s, "floorlamp", {-150, 30, 0}, 0, 0);
-    AddModel(s, "curtains", {200, 10, 0}, -kPi / 2, 1);
-    AddModel(s, "curtains", {200, 95, 0}, -kPi / 2, 4);
-    AddModel(s, "curtains", {90, 150, 0}, 0, 2);
+    // The curtain model is centred on its origin: place that centre where the panels hang.
+    auto hang = [](V3 rod, float yaw) { return rod + Rotate(AxisAngle({0, 0, 1}, yaw), kCurtainHang); };
+    AddModel(s, "curtains", hang({200, 10, 0}, -kPi / 2), -kPi / 2, 1);
+    AddModel(s, "curtains", hang({200, 95, 0}, -kPi / 2), -kPi / 2, 4);
+    AddModel(s, "curtains", hang({90, 150, 0}, 0), 0, 2);
+
+    NumberRepeatedPlacements(s);
 
     Instance fire;
     fire.name = "animmodel fireplace_fire";
@@ -100,7 +120,7 @@ void PlaceInstances(RoomScene& s) {
     AddEmitter(s, "snowfall", {40, 240, 160}, south);
     AddEmitter(s, "snowfall", {140, 240, 160}, south);
 
-    // One light lights the models; each instance is named once per placement.
+    // One light lights the models; it names each placement once.
     Light light;
     light.position = {-20, -70, 110};
     light.colour = {1.0f, 0.9f, 0.78f};
@@ -388,10 +408,10 @@ void SetUpLighting(RoomScene& s) {
     s.glows.push_back({s.firePosition + V3{0, 0, 12}, Hex(0xff8830), 24});
     s.glows.push_back({{-150, 30, 112}, Hex(0xffc070), 20});
     // The fire, strongest by far, as two soft sources in the opening.
-    s.bakeLights.push_back({s.firePosition + V3{0, 6, 8}, Rgb{2.2f, 1.05f, 0.38f}, 12});
-    s.bakeLights.push_back({s.firePosition + V3{0, 8, 20}, Rgb{1.0f, 0.45f, 0.15f}, 10});
+    s.bakeLights.push_back({s.firePosition + V3{0, 6, 8}, Rgb3{2.2f, 1.05f, 0.38f}, 12});
+    s.bakeLights.push_back({s.firePosition + V3{0, 8, 20}, Rgb3{1.0f, 0.45f, 0.15f}, 10});
     // The tree's lights, gathered into a few coloured sources round its surface.
-    const Rgb treeColours[] = {Hex(0x90e0a0), Hex(0xffa090), Hex(0xffd880)};
+    const Rgb3 treeColours[] = {Hex(0x90e0a0), Hex(0xffa090), Hex(0xffd880)};
     for (int i = 0; i < 9; ++i) {
         float z = 28 + 26 * float(i / 3), a = 2 * kPi * float(i % 3) / 3 + 0.5f * float(i / 3);
         float r = 2.0f + 36.0f * std::pow((113.0f - z) / 99.0f, 0.95f) + 4;

@@ -16,27 +16,27 @@ struct View {
     float tanY, tanX;
 };
 
-Rgb RgbOf(const std::array<float, 4>& s) { return {s[0], s[1], s[2]}; }
+Rgb3 RgbOf(const std::array<float, 4>& s) { return {s[0], s[1], s[2]}; }
 
-Rgb ModelLight(const RoomScene& s, const RtMaterial& m, V3 p, V3 n) {
-    Rgb sum{0.04f, 0.04f, 0.04f};
+Rgb3 ModelLight(const RoomScene& s, const RtMaterial& m, V3 p, V3 n) {
+    Rgb3 sum{0.04f, 0.04f, 0.04f};
     for (const Light& l : s.lights) {
         V3 v = l.position - p;
         float d = Length(v);
         float ndl = Dot(n, v) / std::max(d, 1e-3f);
         float att = 1.0f / (1.0f + l.attenuation * 2e-6f * d);
-        Rgb c{l.colour.x * l.intensity, l.colour.y * l.intensity, l.colour.z * l.intensity};
-        Rgb one = Rgb{0.32f, 0.32f, 0.32f} * l.intensity;
+        Rgb3 c{l.colour.x * l.intensity, l.colour.y * l.intensity, l.colour.z * l.intensity};
+        Rgb3 one = Rgb3{0.32f, 0.32f, 0.32f} * l.intensity;
         if (ndl > 0) one = one + c * (0.8f * ndl) + c * 0.21f;
         sum = sum + one * (att * float(m.lightCopies));
     }
     return {std::min(sum.r, 1.0f), std::min(sum.g, 1.0f), std::min(sum.b, 1.0f)};
 }
 
-Rgb Shade(const RoomScene& s, const Tracer& tr, const View& view, V3 dir, float& depth) {
+Rgb3 Shade(const RoomScene& s, const Tracer& tr, const View& view, V3 dir, float& depth) {
     Ray ray{view.eye, dir};
     Hit h;
-    Rgb c{0, 0, 0};
+    Rgb3 c{0, 0, 0};
     depth = 1e30f;
     if (tr.Trace(ray, 6000, kSolid, h)) {
         const RtTriangle& t = tr.tris[size_t(h.tri)];
@@ -47,18 +47,18 @@ Rgb Shade(const RoomScene& s, const Tracer& tr, const View& view, V3 dir, float&
         V3 n = Normalize(t.n[0] * b0 + t.n[1] * h.b1 + t.n[2] * h.b2);
         V3 p = ray.o + dir * h.t;
         depth = Dot(p - view.eye, view.fwd);
-        Rgb tex = m.texture ? RgbOf(Sample(*m.texture, u, v)) : Rgb{1, 1, 1};
+        Rgb3 tex = m.texture ? RgbOf(Sample(*m.texture, u, v)) : Rgb3{1, 1, 1};
         if (m.backdrop) {
             c = RgbOf(Sample(*m.lightmap, lu, lv, false));
         } else if (m.modelLit) {
             c = tex * ModelLight(s, m, p, n);
             if (m.env) {
                 float eu = 0.5f + 0.5f * Dot(n, view.right), ev = 0.5f + 0.5f * Dot(n, view.up);
-                Rgb e = RgbOf(Sample(*m.env, eu, ev, false));
+                Rgb3 e = RgbOf(Sample(*m.env, eu, ev, false));
                 c = c + e * e;
             }
             if (m.illum) {
-                Rgb g = RgbOf(Sample(*m.illum, u, v));
+                Rgb3 g = RgbOf(Sample(*m.illum, u, v));
                 c = c + g * g;
             }
         } else if (m.lightmap && m.lightmap->width > 0) {
@@ -115,7 +115,7 @@ Image RenderView(const RoomScene& s, const Tracer& tr, const TextureStore& store
     view.tanY = std::tan(fovy / 2);
     view.tanX = view.tanY * 1.33f;
     const int ss = 2, W = width * ss, H = height * ss;
-    std::vector<Rgb> px(size_t(W) * H);
+    std::vector<Rgb3> px(size_t(W) * H);
     std::vector<float> depth(size_t(W) * H);
     std::atomic<int> next{0};
     auto worker = [&]() {
@@ -135,16 +135,16 @@ Image RenderView(const RoomScene& s, const Tracer& tr, const TextureStore& store
     for (std::thread& t : pool) t.join();
 
     // Glowing points (bulbs, flames, snow) as soft additive splats, hidden behind surfaces.
-    std::vector<Glow> glows = s.glows;
+    std::vector<GlowLight> glows = s.glows;
     for (const Instance& in : s.instances) {
         if (in.name != "emit snowfall") continue;
         for (int i = 0; i < 260; ++i) {
             V3 o{(Hash(i, 0, int(in.position.x)) - 0.5f) * 80, (Hash(i, 1, int(in.position.y)) - 0.5f) * 140,
                  -Hash(i, 2, 3) * 150 + 15};
-            glows.push_back({in.position + Rotate(in.rotation, o), Rgb{0.75f, 0.8f, 0.9f}, 0.5f});
+            glows.push_back({in.position + Rotate(in.rotation, o), Rgb3{0.75f, 0.8f, 0.9f}, 0.5f});
         }
     }
-    for (const Glow& g : glows) {
+    for (const GlowLight& g : glows) {
         V3 pc = g.p - view.eye;
         float z = Dot(pc, view.fwd);
         if (z < 2) continue;
@@ -164,11 +164,11 @@ Image RenderView(const RoomScene& s, const Tracer& tr, const TextureStore& store
     Image out(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            Rgb sum{0, 0, 0};
+            Rgb3 sum{0, 0, 0};
             for (int j = 0; j < ss; ++j)
                 for (int i = 0; i < ss; ++i) {
-                    const Rgb& c = px[size_t(y * ss + j) * W + size_t(x * ss + i)];
-                    sum = sum + Rgb{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f)};
+                    const Rgb3& c = px[size_t(y * ss + j) * W + size_t(x * ss + i)];
+                    sum = sum + Rgb3{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f)};
                 }
             SetPixel(out, x, y, sum * (1.0f / float(ss * ss)));
         }

@@ -13,6 +13,8 @@
 
 #include "content/content.h"
 #include "content/image.h"
+#include "content/paint.h"
+#include "os/byte_writer.h"
 
 namespace content {
 
@@ -131,26 +133,23 @@ struct Bounds {
 Bounds MeshBounds(const Mesh& m);
 
 // ----------------------------------------------------------------------------- paint
-struct Rgb {
+// A colour or a light's power without alpha, linear floats. (The painting toolkit of
+// content/paint.h, whose noise, clamps and steps the room uses too, works in RGBA Color.)
+struct Rgb3 {
     float r = 0, g = 0, b = 0;
 };
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-inline Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-inline Rgb MixRgb(Rgb a, Rgb b, float t) { return a * (1 - t) + b * t; }
-Rgb Hex(uint32_t rgb);
+inline Rgb3 operator+(Rgb3 a, Rgb3 b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+inline Rgb3 operator*(Rgb3 a, float k) { return {a.r * k, a.g * k, a.b * k}; }
+inline Rgb3 operator*(Rgb3 a, Rgb3 b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+inline Rgb3 MixRgb(Rgb3 a, Rgb3 b, float t) { return a * (1 - t) + b * t; }
+Rgb3 Hex(uint32_t rgb);
 
-float Hash(int x, int y, int seed);                  // 0..1
-float ValueNoise(float x, float y, int seed);        // smooth, 0..1
-float Fbm(float x, float y, int octaves, int seed);  // 0..1
-// Tileable value noise with the given integer period.
-float TileNoise(float x, float y, int period, int seed);
-float TileFbm(float x, float y, int period, int octaves, int seed);
-float Smooth(float e0, float e1, float v);
-float Clamp01(float v);
+// Tileable value noise with the given integer period, on the toolkit's Hash.
+float TileNoise(float x, float y, int period, uint32_t seed);
+float TileFbm(float x, float y, int period, int octaves, uint32_t seed);
 
-void SetPixel(Image& im, int x, int y, Rgb c, float a = 1.0f);
-Rgb GetPixel(const Image& im, int x, int y);
+void SetPixel(Image& im, int x, int y, Rgb3 c, float a = 1.0f);
+Rgb3 GetPixel(const Image& im, int x, int y);
 // Bilinear sample with wrap-around at texture coordinates (u, v), v = 0 the bottom row.
 std::array<float, 4> Sample(const Image& im, float u, float v, bool wrap = true);
 
@@ -273,14 +272,14 @@ struct ParticleDefinition {
 
 // What a glowing point looks like in the renders (bulbs, flames) and what it gives the
 // lightmaps.
-struct Glow {
+struct GlowLight {
     V3 p;
-    Rgb colour;
+    Rgb3 colour;
     float radius;
 };
 struct PointLight {
     V3 p;
-    Rgb colour;     // power: irradiance at distance 100 is colour
+    Rgb3 colour;     // power: irradiance at distance 100 is colour
     float radius;   // soft shadows
 };
 
@@ -296,15 +295,18 @@ struct RoomScene {
     // Baking and rendering only:
     std::vector<PointLight> bakeLights;
     V3 moonDir;       // towards the moon
-    Rgb moonColour;
-    Rgb ambient;
-    std::vector<Glow> glows;
+    Rgb3 moonColour;
+    Rgb3 ambient;
+    std::vector<GlowLight> glows;
     Bounds roomBounds;
     std::vector<Bounds> furniture;  // what the camera keeps clear of
 };
 
 void BuildRoomObjects(RoomScene& scene);
 void BuildModels(RoomScene& scene);
+// Where the curtain panels' centre hangs from the rod's foot (the rod's place on the floor,
+// in the model's axes); the curtain mesh itself is centred on its origin.
+inline constexpr V3 kCurtainHang{0, -10, 65};
 void PlaceInstances(RoomScene& scene);
 void BuildFire(RoomScene& scene);
 void BuildParticles(RoomScene& scene);
@@ -312,12 +314,9 @@ void BuildCameras(RoomScene& scene);
 void SetUpLighting(RoomScene& scene);
 
 // -------------------------------------------------------------------------- writers
-struct ByteWriter {
-    std::vector<uint8_t> bytes;
-    void U8(uint8_t v) { bytes.push_back(v); }
-    void U32(uint32_t v);
-    void I32(int32_t v) { U32(uint32_t(v)); }
-    void F32(float v);
+// The shared writer with the room's own records: a counted string the readers can hold,
+// vectors and quaternions.
+struct ByteWriter : os::ByteWriter {
     void Str(const std::string& s);
     void Vec(V3 v) { F32(v.x), F32(v.y), F32(v.z); }
     void Q(Quat q) { F32(q.x), F32(q.y), F32(q.z), F32(q.w); }
@@ -332,7 +331,9 @@ std::vector<uint8_t> EncodeParticles(const ParticleDefinition& def);
 // The world placement of a model instance as the program draws it (all node angles 0).
 Frame InstanceFrame(const Instance& instance);
 const Model* FindModel(const RoomScene& scene, const std::string& name);
-std::string ModelNameOf(const Instance& instance);  // "instance candle" → "candle"
+// The short name (after the first blank) cut before its last blank: "instance candle" and
+// "instance candle 2" both place "candle".
+std::string ModelNameOf(const Instance& instance);
 
 // ---------------------------------------------------------------------- ray tracing
 // Packs a mesh's charts into a lightmap of power-of-two sides no larger than maxSize (the

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "content/painted_room.h"
+#include "content/content.h"
 #include "content/room/tracer.h"
 
 namespace content {
@@ -33,7 +33,7 @@ Image Thumbnail(const Image& src, int width, int height) {
 
 }  // namespace
 
-void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem::path& previewDir) {
+Image WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem::path& previewDir) {
     using namespace room;
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
@@ -78,18 +78,35 @@ void WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesystem
         if (o.hasLightmap || o.backdrop) WriteTga(mainDir / "Textures" / o.lightmapName, o.lightmap, 24);
     stamp("files");
 
+    Image room;
     for (size_t c = 0; c < scene.cameras.size(); ++c) {
         Image view = RenderView(scene, *tracer, store, scene.cameras[c].front(), 640, 480, threads);
         WritePng(previewDir / ("camera" + std::to_string(c) + ".png"), view);
         if (c + 1 == scene.cameras.size()) {
             // The whole room also at the sizes of the loading, settings and preview pictures.
             WritePng(previewDir / "loading.png", view);
-            SetRoomPicture(view);
+            room = view;
             WritePng(previewDir / "settings.png", Thumbnail(view, 220, 140));
             WritePng(previewDir / "preview.png", Thumbnail(view, 154, 112));
         }
     }
     stamp("previews");
+
+    // The same views with only the room's own surfaces: what the saver draws before its
+    // models, fire and particles are added, to compare its frames with.
+    RoomScene bare = scene;
+    bare.instances.erase(std::remove_if(bare.instances.begin(), bare.instances.end(),
+                                        [](const Instance& in) { return in.kind == 3 || in.kind == 2; }),
+                         bare.instances.end());
+    bare.fire = AnimatedModel{};
+    bare.glows.clear();
+    auto bareTracer = BuildTracer(bare, store);
+    for (size_t c = 0; c < bare.cameras.size(); ++c) {
+        Image view = RenderView(bare, *bareTracer, store, bare.cameras[c].front(), 640, 480, threads);
+        WritePng(previewDir / ("camera" + std::to_string(c) + "_room.png"), view);
+    }
+    stamp("room-only previews");
+    return room;
 }
 
 }  // namespace content

@@ -13,13 +13,13 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 struct Texel {
-    Rgb c;
+    Rgb3 c;
     float a = 1;
 };
 
 // Cut-out texels keep the colour of what surrounds them, so the mipmaps the saver builds do
 // not darken the edges of the foliage.
-const Rgb kFoliage{0.09f, 0.22f, 0.11f};
+const Rgb3 kFoliage{0.09f, 0.22f, 0.11f};
 
 Image Make(int w, int h, const std::function<Texel(float, float)>& f) {
     Image im(w, h);
@@ -36,15 +36,15 @@ Image Make(int w, int h, const std::function<Texel(float, float)>& f) {
 float Fract(float x) { return x - std::floor(x); }
 
 // Wood grain along u: rings warped by noise; `period` tiles the noise.
-Rgb Grain(float u, float v, Rgb dark, Rgb light, int period, int seed, float rings = 14) {
+Rgb3 Grain(float u, float v, Rgb3 dark, Rgb3 light, int period, int seed, float rings = 14) {
     float warp = TileFbm(u * period, v * 2, period, 4, seed) * 2.5f;
     float g = Fract(v * rings + warp);
-    float t = Smooth(0.0f, 0.5f, g) * (1 - Smooth(0.5f, 1.0f, g));
+    float t = SmoothStep(0.0f, 0.5f, g) * (1 - SmoothStep(0.5f, 1.0f, g));
     float fine = TileNoise(u * period * 8, v * 60, period * 8, seed + 9);
     return MixRgb(dark, light, 0.35f + 0.45f * t + 0.2f * fine);
 }
 
-Rgb Boards(float u, float v) {
+Rgb3 Boards(float u, float v) {
     // ten boards across v; staggered joints along u
     float bv = v * 10;
     int row = int(std::floor(bv));
@@ -53,13 +53,13 @@ Rgb Boards(float u, float v) {
     float bu = Fract(u * 2 + offset);
     int piece = int(std::floor(u * 2 + offset));
     float tone = 0.82f + 0.3f * Hash(row, piece, 43);
-    Rgb base = Grain(u * 2 + offset, v * 10 + 0.37f * float(row), Hex(0x5a3418), Hex(0x9a6a3a), 2, 44 + row, 3) * tone;
-    float seam = std::min(Smooth(0.0f, 0.04f, fv), Smooth(1.0f, 0.96f, fv));
-    float joint = std::min(Smooth(0.0f, 0.006f, bu), Smooth(1.0f, 0.994f, bu));
+    Rgb3 base = Grain(u * 2 + offset, v * 10 + 0.37f * float(row), Hex(0x5a3418), Hex(0x9a6a3a), 2, 44 + row, 3) * tone;
+    float seam = std::min(SmoothStep(0.0f, 0.04f, fv), SmoothStep(1.0f, 0.96f, fv));
+    float joint = std::min(SmoothStep(0.0f, 0.006f, bu), SmoothStep(1.0f, 0.994f, bu));
     return base * (0.35f + 0.65f * std::min(seam, joint));
 }
 
-Rgb Bricks(float u, float v, Rgb mortar, Rgb lo, Rgb hi, int seed, float soot) {
+Rgb3 Bricks(float u, float v, Rgb3 mortar, Rgb3 lo, Rgb3 hi, int seed, float soot) {
     // 5 bricks across, 10 courses up per repeat
     float bv = v * 10;
     int row = int(std::floor(bv));
@@ -68,23 +68,23 @@ Rgb Bricks(float u, float v, Rgb mortar, Rgb lo, Rgb hi, int seed, float soot) {
     int col = int(std::floor(bu));
     float fu = bu - float(col);
     float edge = std::min(std::min(fu, 1 - fu) * 2.2f, std::min(fv, 1 - fv));
-    float m = Smooth(0.05f, 0.11f, edge + 0.03f * (TileNoise(u * 80, v * 80, 80, seed) - 0.5f));
-    Rgb brick = MixRgb(lo, hi, Hash(col + 17 * row, row, seed));
+    float m = SmoothStep(0.05f, 0.11f, edge + 0.03f * (TileNoise(u * 80, v * 80, 80, seed) - 0.5f));
+    Rgb3 brick = MixRgb(lo, hi, Hash(col + 17 * row, row, seed));
     brick = brick * (0.8f + 0.35f * TileFbm(u * 16, v * 16, 16, 3, seed + 1));
     brick = brick * (1 - soot * TileFbm(u * 4, v * 4, 4, 2, seed + 2));
-    Rgb mo = mortar * (0.8f + 0.3f * TileNoise(u * 64, v * 64, 64, seed + 3));
+    Rgb3 mo = mortar * (0.8f + 0.3f * TileNoise(u * 64, v * 64, 64, seed + 3));
     return MixRgb(mo, brick, m);
 }
 
-Rgb Cloth(float u, float v, Rgb c, int period, int seed, float grain = 0.18f) {
+Rgb3 Cloth(float u, float v, Rgb3 c, int period, int seed, float grain = 0.18f) {
     float n = TileFbm(u * period, v * period, period, 4, seed);
     float weave = 0.5f + 0.5f * std::sin(u * period * 32 * kPi) * std::sin(v * period * 32 * kPi);
     return c * (1 - grain + grain * 1.4f * n + 0.06f * weave);
 }
 
 // A simple painted landscape for the picture frames.
-Rgb Landscape(float u, float v, Rgb skyTop, Rgb skyLow, Rgb hill, Rgb snow, int seed, bool cottage) {
-    Rgb c = MixRgb(skyLow, skyTop, Smooth(0.3f, 1.0f, v));
+Rgb3 Landscape(float u, float v, Rgb3 skyTop, Rgb3 skyLow, Rgb3 hill, Rgb3 snow, int seed, bool cottage) {
+    Rgb3 c = MixRgb(skyLow, skyTop, SmoothStep(0.3f, 1.0f, v));
     float h1 = 0.42f + 0.12f * Fbm(u * 3, 0.5f, 3, seed);
     float h2 = 0.30f + 0.10f * Fbm(u * 5 + 7, 1.5f, 3, seed + 1);
     if (v < h1) c = MixRgb(hill, snow, 0.6f + 0.3f * Fbm(u * 20, v * 20, 2, seed + 2));
@@ -107,13 +107,13 @@ Rgb Landscape(float u, float v, Rgb skyTop, Rgb skyLow, Rgb hill, Rgb snow, int 
     return c * (0.88f + 0.12f * Fbm(u * 60, v * 60, 2, seed + 5));
 }
 
-Texel Glow(float d, Rgb c, float power = 2.0f) {
+Texel GlowTexel(float d, Rgb3 c, float power = 2.0f) {
     float a = std::pow(Clamp01(1 - d), power);
     return {c, a};
 }
 
 // The palette of "tex_toys.tga" and its glowing twin.
-Rgb PaletteColour(int cell) {
+Rgb3 PaletteColour(int cell) {
     static const uint32_t colours[32] = {
         0xb3141c, 0x6a0c10, 0x1f7a32, 0x0f3e1c, 0x1f3f9c, 0xd9a530, 0xc8ccd4, 0x141414,
         0xf2f2f0, 0x6b4226, 0xe8d9b5, 0xb88a3c, 0xb58352, 0xe87aa8, 0x6a2a8a, 0xe87a1c,
@@ -127,8 +127,8 @@ Texel Palette(float u, float v, bool glowOnly) {
     int cell = cy * 8 + cx;
     if (cell >= 32) cell = kBlack;
     float fu = u * 8 - float(cx), fv = v * 8 - float(cy);
-    if (glowOnly) return {cell >= kGlowRed && cell <= kGlowWarm ? PaletteColour(cell) : Rgb{0, 0, 0}};
-    Rgb c = PaletteColour(cell);
+    if (glowOnly) return {cell >= kGlowRed && cell <= kGlowWarm ? PaletteColour(cell) : Rgb3{0, 0, 0}};
+    Rgb3 c = PaletteColour(cell);
     if (cell == kCandy) c = Fract((fu + fv) * 3) < 0.5f ? Hex(0xffffff) : Hex(0xd01020);
     float n = Fbm(u * 64, v * 64, 3, cell);
     return {c * (0.9f + 0.18f * n)};
@@ -136,7 +136,7 @@ Texel Palette(float u, float v, bool glowOnly) {
 
 void PaintRoomSurfaces(TextureStore& t) {
     t.Put("Textures/tex_wallpaper.tga", Make(256, 256, [](float u, float v) {
-        Rgb base = Hex(0x6e1a1c);
+        Rgb3 base = Hex(0x6e1a1c);
         float stripe = Fract(u * 4) < 0.1f ? 0.82f : 1.0f;
         // a damask-like motif twice per repeat, offset on alternate rows
         float mu = Fract(u * 2), mv = Fract(v * 2);
@@ -144,16 +144,16 @@ void PaintRoomSurfaces(TextureStore& t) {
         float x = (mu - 0.5f) * 2, y = (mv - 0.5f) * 2;
         float r = std::sqrt(x * x + y * y), a = std::atan2(y, x);
         float petals = 0.55f + 0.18f * std::cos(a * 4) + 0.08f * std::cos(a * 8);
-        float motif = Smooth(petals, petals - 0.06f, r) * (1 - Smooth(0.18f, 0.12f, r) * 0.6f);
+        float motif = SmoothStep(petals, petals - 0.06f, r) * (1 - SmoothStep(0.18f, 0.12f, r) * 0.6f);
         float diamond = std::fabs(x) + std::fabs(y);
-        motif = std::max(motif, Smooth(0.08f, 0.0f, std::fabs(diamond - 0.95f)) * 0.8f);
-        Rgb c = MixRgb(base * stripe, Hex(0xb08040), motif * 0.32f);
+        motif = std::max(motif, SmoothStep(0.08f, 0.0f, std::fabs(diamond - 0.95f)) * 0.8f);
+        Rgb3 c = MixRgb(base * stripe, Hex(0xb08040), motif * 0.32f);
         return Texel{c * (0.9f + 0.15f * TileFbm(u * 32, v * 32, 32, 3, 5))};
     }), 24);
     t.Put("Textures/tex_panelling.tga", Make(256, 256, [](float u, float v) {
         // panels up to the dado rail (46 of the 60 units of one repeat)
         float pu = Fract(u * 2), pv = v / 0.77f;
-        Rgb paint = Hex(0xd9ceb0) * (0.92f + 0.1f * TileFbm(u * 16, v * 16, 16, 3, 8));
+        Rgb3 paint = Hex(0xd9ceb0) * (0.92f + 0.1f * TileFbm(u * 16, v * 16, 16, 3, 8));
         if (pv > 1) return Texel{paint};
         float inset = std::min(std::min(pu - 0.12f, 0.88f - pu), std::min(pv - 0.2f, 0.85f - pv));
         float shade = 1.0f;
@@ -166,7 +166,7 @@ void PaintRoomSurfaces(TextureStore& t) {
         return Texel{Hex(0xe6ddcc) * (0.9f + 0.12f * TileFbm(u * 8, v * 8, 8, 4, 12))};
     }), 24);
     t.Put("Textures/tex_beam.tga", Make(256, 256, [](float u, float v) {
-        Rgb g = Grain(v, u, Hex(0x2e1a0e), Hex(0x5c3a20), 2, 13, 9);
+        Rgb3 g = Grain(v, u, Hex(0x2e1a0e), Hex(0x5c3a20), 2, 13, 9);
         float adze = 0.9f + 0.15f * TileFbm(u * 8, v * 3, 8, 3, 14);
         return Texel{g * adze};
     }), 24);
@@ -182,7 +182,7 @@ void PaintRoomSurfaces(TextureStore& t) {
     t.Put("Textures/tex_stone.tga", Make(256, 256, [](float u, float v) {
         float su = Fract(u * 2), sv = Fract(v * 2);
         float edge = std::min(std::min(su, 1 - su), std::min(sv, 1 - sv));
-        Rgb c = Hex(0x6c6a66) * (0.8f + 0.35f * TileFbm(u * 12, v * 12, 12, 4, 23));
+        Rgb3 c = Hex(0x6c6a66) * (0.8f + 0.35f * TileFbm(u * 12, v * 12, 12, 4, 23));
         c = c * (0.9f + 0.2f * Hash(int(u * 2), int(v * 2), 24));
         return Texel{c * (edge < 0.01f ? 0.5f : 1.0f)};
     }), 24);
@@ -193,13 +193,13 @@ void PaintRoomSurfaces(TextureStore& t) {
         return Texel{Grain(u, v, Hex(0x5a3219), Hex(0x8e5a32), 2, 26, 12)};
     }), 24);
     t.Put("Textures/tex_drawerfront.tga", Make(128, 128, [](float u, float v) {
-        Rgb g = Grain(u, v, Hex(0x5a3219), Hex(0x8e5a32), 2, 27, 8);
+        Rgb3 g = Grain(u, v, Hex(0x5a3219), Hex(0x8e5a32), 2, 27, 8);
         float inset = std::min(std::min(u - 0.06f, 0.94f - u), std::min(v - 0.12f, 0.88f - v));
         float shade = inset < 0 ? 0.9f : (inset < 0.03f ? (u < 0.5f ? 0.7f : 1.1f) : 1.0f);
         return Texel{g * shade};
     }), 24);
     t.Put("Textures/tex_door.tga", Make(128, 256, [](float u, float v) {
-        Rgb g = Grain(v, u, Hex(0x4a2814), Hex(0x7e4c28), 2, 28, 6);
+        Rgb3 g = Grain(v, u, Hex(0x4a2814), Hex(0x7e4c28), 2, 28, 6);
         float shade = 1.0f;
         // four raised panels
         for (float cu : {0.28f, 0.72f})
@@ -229,13 +229,13 @@ void PaintRoomSurfaces(TextureStore& t) {
     t.Put("Textures/tex_logs.tga", Make(256, 128, [](float u, float v) {
         if (u < 0.5f) {
             float crack = TileFbm(u * 16, v * 2, 16, 4, 33);
-            Rgb bark = MixRgb(Hex(0x24160c), Hex(0x5e4630), Smooth(0.35f, 0.7f, crack));
+            Rgb3 bark = MixRgb(Hex(0x24160c), Hex(0x5e4630), SmoothStep(0.35f, 0.7f, crack));
             return Texel{bark};
         }
         float x = (u - 0.75f) * 4, y = (v - 0.5f) * 2;
         float r = std::sqrt(x * x + y * y);
         float ring = 0.5f + 0.5f * std::sin(r * 40 + 3 * Fbm(x * 3, y * 3, 2, 34));
-        Rgb end = MixRgb(Hex(0x9a7448), Hex(0xc9a272), ring);
+        Rgb3 end = MixRgb(Hex(0x9a7448), Hex(0xc9a272), ring);
         return Texel{r > 0.92f ? Hex(0x2a1a0e) : end};
     }), 24);
     t.Put("Textures/tex_velvet.tga", Make(256, 256, [](float u, float v) {
@@ -246,16 +246,16 @@ void PaintRoomSurfaces(TextureStore& t) {
             float f = Fract(x * 4);
             return f < 0.3f ? 0 : (f < 0.38f ? 1 : (f < 0.62f ? 2 : (f < 0.66f ? 3 : 0)));
         };
-        const Rgb cols[4] = {Hex(0xa0141c), Hex(0x1c3a20), Hex(0x1a2a4c), Hex(0xe0c050)};
-        Rgb a = cols[band(u)], b = cols[band(v)];
-        Rgb c = MixRgb(a, b, (int(u * 64) + int(v * 64)) % 2 ? 0.35f : 0.65f);
+        const Rgb3 cols[4] = {Hex(0xa0141c), Hex(0x1c3a20), Hex(0x1a2a4c), Hex(0xe0c050)};
+        Rgb3 a = cols[band(u)], b = cols[band(v)];
+        Rgb3 c = MixRgb(a, b, (int(u * 64) + int(v * 64)) % 2 ? 0.35f : 0.65f);
         return Texel{Cloth(u, v, c, 4, 36, 0.12f)};
     }), 24);
     t.Put("Textures/tex_carpet.tga", Make(512, 512, [](float u, float v) {
         float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
         float edge = std::min(1 - std::fabs(x), 1 - std::fabs(y));
-        Rgb red = Hex(0x7a1418), navy = Hex(0x1a2448), cream = Hex(0xd8c49a), gold = Hex(0xb88a3a);
-        Rgb c = red;
+        Rgb3 red = Hex(0x7a1418), navy = Hex(0x1a2448), cream = Hex(0xd8c49a), gold = Hex(0xb88a3a);
+        Rgb3 c = red;
         if (edge < 0.16f) c = navy;
         if (edge < 0.13f && edge > 0.11f) c = cream;
         if (edge < 0.07f && edge > 0.05f) c = gold;
@@ -283,7 +283,7 @@ void PaintRoomSurfaces(TextureStore& t) {
     t.Put("Textures/tex_books.tga", Make(256, 64, [](float u, float v) {
         int cell = std::clamp(int(u * 8), 0, 7);
         const uint32_t cols[8] = {0x6a1a1a, 0x1a3a5a, 0x2a4a22, 0x5a4020, 0x3a1a3a, 0x8a6a2a, 0x202a30, 0x7a2a12};
-        Rgb c = Hex(cols[cell]) * (0.85f + 0.2f * Fbm(u * 64, v * 64, 2, 39));
+        Rgb3 c = Hex(cols[cell]) * (0.85f + 0.2f * Fbm(u * 64, v * 64, 2, 39));
         float fv = v;
         if (std::fabs(fv - 0.82f) < 0.025f || std::fabs(fv - 0.18f) < 0.02f) c = Hex(0xc8a050);
         float fu = u * 8 - float(cell);
@@ -295,7 +295,7 @@ void PaintRoomSurfaces(TextureStore& t) {
         return Texel{Hex(0x5a2a14) * (0.75f + 0.45f * n)};
     }), 24);
     t.Put("Textures/tex_felt.tga", Make(128, 128, [](float u, float v) {
-        Rgb c = Cloth(u, v, Hex(0x8e1a1e), 4, 41, 0.2f);
+        Rgb3 c = Cloth(u, v, Hex(0x8e1a1e), 4, 41, 0.2f);
         float fu = Fract(u * 3), fv = Fract(v * 3);
         float d = std::hypot(fu - 0.5f, fv - 0.5f);
         if (d < 0.06f) c = Hex(0xf0ece0);
@@ -303,7 +303,7 @@ void PaintRoomSurfaces(TextureStore& t) {
     }), 24);
     t.Put("Textures/tex_lampshade.tga", Make(128, 128, [](float u, float v) {
         float pleat = 0.9f + 0.1f * std::sin(u * 48 * kPi);
-        Rgb c = MixRgb(Hex(0xffcf8a), Hex(0xfff0d0), Smooth(0.0f, 1.0f, v)) * pleat;
+        Rgb3 c = MixRgb(Hex(0xffcf8a), Hex(0xfff0d0), SmoothStep(0.0f, 1.0f, v)) * pleat;
         if (v < 0.06f || v > 0.94f) c = Hex(0xb0823a);
         return Texel{c};
     }), 24);
@@ -315,13 +315,13 @@ void PaintRoomSurfaces(TextureStore& t) {
     }), 24);
     t.Put("Textures/tex_picture3.tga", Make(256, 256, [](float u, float v) {
         // flowers in a vase on a dark ground
-        Rgb c = Hex(0x201810) * (0.8f + 0.3f * Fbm(u * 6, v * 6, 3, 53));
+        Rgb3 c = Hex(0x201810) * (0.8f + 0.3f * Fbm(u * 6, v * 6, 3, 53));
         float vx = std::fabs(u - 0.5f);
         if (v < 0.42f && v > 0.08f && vx < 0.12f + 0.06f * std::sin(v * 7)) c = Hex(0x3a5a8a) * (1.1f - vx * 3);
         for (int i = 0; i < 14; ++i) {
             float fx = 0.5f + 0.32f * (Hash(i, 0, 54) - 0.5f) * 2, fy = 0.55f + 0.3f * Hash(i, 1, 54);
             float d = std::hypot(u - fx, v - fy);
-            Rgb fc = i % 3 == 0 ? Hex(0xd83040) : (i % 3 == 1 ? Hex(0xf0e0c0) : Hex(0xe8b030));
+            Rgb3 fc = i % 3 == 0 ? Hex(0xd83040) : (i % 3 == 1 ? Hex(0xf0e0c0) : Hex(0xe8b030));
             if (d < 0.05f + 0.02f * Hash(i, 2, 54)) c = fc * (1.2f - d * 8);
         }
         return Texel{c};
@@ -332,7 +332,7 @@ void PaintRoomSurfaces(TextureStore& t) {
         float feather = std::fabs(std::sin((u * 3 + n * 2) * 9) * std::sin((v * 3 - n) * 7));
         float frost = Clamp01(1.15f - edge * 5.5f + (n - 0.5f) * 1.2f) * (0.65f + 0.35f * feather);
         frost = std::max(frost, 0.10f + 0.06f * n);
-        Rgb c = MixRgb(Hex(0x8ea4c2), Hex(0xdce8f6), frost);
+        Rgb3 c = MixRgb(Hex(0x8ea4c2), Hex(0xdce8f6), frost);
         return Texel{c, 0.08f + 0.82f * frost};
     }), 32);
     t.Put("Textures/tex_fence.tga", Make(128, 128, [](float u, float v) {
@@ -342,7 +342,7 @@ void PaintRoomSurfaces(TextureStore& t) {
         bool picket = std::fabs(pu - 0.5f) < 0.3f && v < tip && v > 0.12f;
         bool rail = (v > 0.28f && v < 0.34f) || (v > 0.62f && v < 0.68f);
         if (!picket && !rail) return Texel{Hex(0x4a3c30), 0};
-        Rgb wood = Hex(0x4a3c30) * (0.8f + 0.3f * Fbm(u * 40, v * 10, 2, 61));
+        Rgb3 wood = Hex(0x4a3c30) * (0.8f + 0.3f * Fbm(u * 40, v * 10, 2, 61));
         bool snowy = (picket && v > tip - 0.05f) || (rail && !picket && (v > 0.335f - 0.025f && v < 0.34f)) ||
                      (rail && !picket && v > 0.655f && v < 0.68f) || v < 0.2f;
         return Texel{snowy ? Hex(0xe8f0ff) : wood, 1};
@@ -355,7 +355,7 @@ void PaintModelTextures(TextureStore& t) {
     t.Put("Textures/tex_firinner.tga", Make(128, 128, [](float u, float v) {
         float n = TileFbm(u * 16, v * 16, 16, 4, 70);
         float strokes = Fract(u * 32 + v * 16 + n * 2);
-        return Texel{MixRgb(Hex(0x0a1a0c), Hex(0x1f4220), 0.4f * n + 0.4f * Smooth(0.3f, 0.7f, strokes))};
+        return Texel{MixRgb(Hex(0x0a1a0c), Hex(0x1f4220), 0.4f * n + 0.4f * SmoothStep(0.3f, 0.7f, strokes))};
     }), 24);
     t.Put("Textures/tex_firbranch.tga", Make(256, 128, [](float u, float v) {
         // a twig along the card with side twigs slanting towards the tip, each clad in
@@ -388,20 +388,20 @@ void PaintModelTextures(TextureStore& t) {
         float f = stroke - float(id);
         if (f > 0.5f + 0.2f * Hash(id, 1, 72)) return Texel{kFoliage, 0};
         float tip = best / needleLen;
-        Rgb c = MixRgb(Hex(0x0c2a14), Hex(0x2c6a34), 0.25f + 0.5f * tip + 0.25f * Hash(id, 2, 72));
-        c = MixRgb(c, Hex(0x3c7a44), 0.3f * Smooth(0.6f, 1.0f, u));
+        Rgb3 c = MixRgb(Hex(0x0c2a14), Hex(0x2c6a34), 0.25f + 0.5f * tip + 0.25f * Hash(id, 2, 72));
+        c = MixRgb(c, Hex(0x3c7a44), 0.3f * SmoothStep(0.6f, 1.0f, u));
         return Texel{c, 1};
     }), 32);
     t.Put("Textures/tex_env.tga", Make(128, 128, [](float u, float v) {
         float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
         float r = std::sqrt(x * x + y * y);
-        Rgb c = Hex(0x201814) * (1 - r * 0.5f);
+        Rgb3 c = Hex(0x201814) * (1 - r * 0.5f);
         // a window-shaped highlight and the fire's warm glow
         float spot = std::exp(-((x + 0.38f) * (x + 0.38f) + (y - 0.42f) * (y - 0.42f)) * 40);
         c = c + Hex(0xd0dcf0) * spot;
         float fire = std::exp(-((x - 0.35f) * (x - 0.35f) + (y + 0.45f) * (y + 0.45f)) * 10);
         c = c + Hex(0xff9040) * (0.8f * fire);
-        float rim = Smooth(0.8f, 1.0f, r);
+        float rim = SmoothStep(0.8f, 1.0f, r);
         return Texel{c * (1 - rim * 0.8f)};
     }), 24);
     t.Put("Textures/tex_clock.tga", Make(256, 128, [](float u, float v) {
@@ -416,7 +416,7 @@ void PaintModelTextures(TextureStore& t) {
         float x = (u - 0.25f) / 0.23f, y = (v - 0.5f) / 0.46f;
         float r = std::sqrt(x * x + y * y), a = std::atan2(x, y);  // 0 at twelve, clockwise
         if (r > 1.0f) return Texel{Hex(0x8a6a30)};
-        Rgb c = Hex(0xf0e6cc) * (0.95f + 0.05f * Fbm(x * 8, y * 8, 2, 74));
+        Rgb3 c = Hex(0xf0e6cc) * (0.95f + 0.05f * Fbm(x * 8, y * 8, 2, 74));
         if (r > 0.9f) return Texel{Hex(0xc09040)};
         float minute = a / (2 * kPi) * 60;
         float fm = std::fabs(minute - std::round(minute));
@@ -428,16 +428,16 @@ void PaintModelTextures(TextureStore& t) {
     }), 24);
     t.Put("Textures/tex_embers.tga", Make(128, 128, [](float u, float v) {
         float n = TileFbm(u * 8, v * 8, 8, 5, 75);
-        float crack = Smooth(0.08f, 0.0f, std::fabs(n - 0.5f));
+        float crack = SmoothStep(0.08f, 0.0f, std::fabs(n - 0.5f));
         return Texel{MixRgb(Hex(0x1a0c08), Hex(0xc04010), crack * 0.8f + 0.2f * n)};
     }), 24);
     t.Put("Textures/tex_embers_i.tga", Make(128, 128, [](float u, float v) {
         float n = TileFbm(u * 8, v * 8, 8, 5, 75);
-        float crack = Smooth(0.1f, 0.0f, std::fabs(n - 0.5f));
+        float crack = SmoothStep(0.1f, 0.0f, std::fabs(n - 0.5f));
         float hot = TileFbm(u * 4, v * 4, 4, 3, 76);
         return Texel{Hex(0xff7a20) * (crack * (0.5f + hot)) + Hex(0x601800) * (0.3f * hot)};
     }), 24);
-    auto knit = [](Rgb main, Rgb band) {
+    auto knit = [](Rgb3 main, Rgb3 band) {
         return [main, band](float u, float v) {
             if (u >= 0.5f) {  // the fluffy cuff, toe and heel
                 float n = Fbm(u * 40, v * 40, 3, 77);
@@ -446,7 +446,7 @@ void PaintModelTextures(TextureStore& t) {
             }
             float su = Fract(u * 24), sv = Fract(v * 18);
             float stitch = 1 - std::fabs(std::fabs(su - 0.5f) * 2 - sv);
-            Rgb c = main;
+            Rgb3 c = main;
             float bv = v / 0.7f;
             if (bv > 0.55f && bv < 0.75f) {
                 float cx = Fract(u * 6) - 0.5f, cy = (bv - 0.65f) * 10;
@@ -458,7 +458,7 @@ void PaintModelTextures(TextureStore& t) {
     };
     t.Put("Textures/tex_knit.tga", Make(128, 128, knit(Hex(0xb01820), Hex(0x1f5a2a))), 24);
     t.Put("Textures/tex_knit_green.tga", Make(128, 128, knit(Hex(0x1f6a32), Hex(0xb01820))), 24);
-    auto fur = [](Rgb main, Rgb light, Rgb dark) {
+    auto fur = [](Rgb3 main, Rgb3 light, Rgb3 dark) {
         return [main, light, dark](float u, float v) {
             float n = Fbm(u * 50, v * 12, 4, 78);
             if (u > 0.68f && v > 0.68f) return Texel{light * (0.85f + 0.2f * n)};
@@ -490,9 +490,9 @@ void PaintModelTextures(TextureStore& t) {
         }
     }), 24);
     t.Put("Textures/tex_curtain.tga", Make(256, 256, [](float u, float v) {
-        Rgb c = Cloth(u, v, Hex(0x7a1420), 8, 80, 0.22f);
+        Rgb3 c = Cloth(u, v, Hex(0x7a1420), 8, 80, 0.22f);
         float mu = Fract(u * 2) - 0.5f, mv = Fract(v * 3) - 0.5f;
-        float motif = Smooth(0.3f, 0.25f, std::fabs(mu) * 1.2f + std::fabs(mv));
+        float motif = SmoothStep(0.3f, 0.25f, std::fabs(mu) * 1.2f + std::fabs(mv));
         return Texel{MixRgb(c, Hex(0x9a2a30), 0.35f * motif)};
     }), 24);
     t.Put("Textures/add_flame.tga", Make(128, 256, [](float u, float v) {
@@ -504,8 +504,8 @@ void PaintModelTextures(TextureStore& t) {
         float flicker = TileFbm(lu * 6, v * 5, 5, 4, 82);
         float body = Clamp01(1 - std::fabs(x) * 1.15f);
         float heat = Clamp01(body * (0.25f + 1.1f * licks * flicker) - 0.12f);
-        Rgb c = MixRgb(Hex(0xa02206), Hex(0xff9a28), Smooth(0.05f, 0.5f, heat));
-        c = MixRgb(c, Hex(0xffe890), Smooth(0.55f, 0.95f, heat));
+        Rgb3 c = MixRgb(Hex(0xa02206), Hex(0xff9a28), SmoothStep(0.05f, 0.5f, heat));
+        c = MixRgb(c, Hex(0xffe890), SmoothStep(0.55f, 0.95f, heat));
         return Texel{c, Clamp01(heat * 1.2f)};
     }), 32);
 }
@@ -515,11 +515,11 @@ void PaintSprites(TextureStore& t) {
         float x = (u - 0.5f) * 2, y = v;
         float width = 0.9f * (1 - y) * (0.4f + y) + 0.05f;
         float d = std::fabs(x) / width;
-        float a = Clamp01(1 - d) * Smooth(0.0f, 0.15f, y) * Smooth(1.0f, 0.6f, y);
-        Rgb c = MixRgb(Hex(0xff5010), Hex(0xffd060), Clamp01(1 - d * 1.3f));
+        float a = Clamp01(1 - d) * SmoothStep(0.0f, 0.15f, y) * SmoothStep(1.0f, 0.6f, y);
+        Rgb3 c = MixRgb(Hex(0xff5010), Hex(0xffd060), Clamp01(1 - d * 1.3f));
         return Texel{c, a};
     }), 32);
-    auto ray = [](Rgb c) {
+    auto ray = [](Rgb3 c) {
         return [c](float u, float v) {
             float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
             float a = std::exp(-x * x * 6) * std::pow(Clamp01(1 - std::fabs(y)), 1.5f);
@@ -541,12 +541,12 @@ void PaintSprites(TextureStore& t) {
         float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
         float r = std::sqrt(x * x + y * y);
         float n = Fbm(u * 6, v * 6, 3, 90);
-        return Glow(r / (0.7f + 0.3f * n), Hex(0xe0e4ea), 1.6f);
+        return GlowTexel(r / (0.7f + 0.3f * n), Hex(0xe0e4ea), 1.6f);
     }), 32);
     t.Put("Sprites/tex_candleglow.tga", Make(64, 64, [](float u, float v) {
         float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
         float r = std::sqrt(x * x * 2.2f + y * y);
-        return Glow(r, Hex(0xffc060), 2.2f);
+        return GlowTexel(r, Hex(0xffc060), 2.2f);
     }), 32);
 }
 
@@ -565,17 +565,17 @@ Image PaintPanorama(int width, int height, int seed) {
         if (v < 0.24f) {
             float g = v / 0.23f;  // 0 at the house, 1 at the horizon
             float n = Fbm(u * 60, v * 200, 3, seed + 1);
-            Rgb snow = MixRgb(Hex(0x8a9ac0), Hex(0x5a6890), g);
+            Rgb3 snow = MixRgb(Hex(0x8a9ac0), Hex(0x5a6890), g);
             float sparkle = Hash(int(u * 2048), int(v * 4096), seed + 2) > 0.997f ? 0.6f : 0.0f;
             // warm light spilling from the windows onto the snow near the house
             float spill = std::exp(-g * 14) * (0.5f + 0.5f * std::sin(u * kPi * 6) * std::sin(u * kPi * 6));
-            return Texel{snow * (0.9f + 0.15f * n) + Hex(0xffb060) * (0.25f * spill) + Rgb{sparkle, sparkle, sparkle}};
+            return Texel{snow * (0.9f + 0.15f * n) + Hex(0xffb060) * (0.25f * spill) + Rgb3{sparkle, sparkle, sparkle}};
         }
         float h = (v - 0.25f) / 0.75f;  // 0 at the arc's foot, 1 at its top
-        Rgb sky = MixRgb(Hex(0x2a3a68), Hex(0x060a1c), Smooth(0.05f, 0.7f, h));
+        Rgb3 sky = MixRgb(Hex(0x2a3a68), Hex(0x060a1c), SmoothStep(0.05f, 0.7f, h));
         // stars
         float s = Hash(int(u * 1400), int(h * 700), seed + 3);
-        if (s > 0.9965f) sky = sky + Rgb{0.7f, 0.72f, 0.8f} * ((s - 0.9965f) / 0.0035f * Smooth(0.12f, 0.3f, h));
+        if (s > 0.9965f) sky = sky + Rgb3{0.7f, 0.72f, 0.8f} * ((s - 0.9965f) / 0.0035f * SmoothStep(0.12f, 0.3f, h));
         if (moon) {
             float dx = (u - 0.62f) * 2.0f, dy = (h - 0.707f) * 0.75f * float(height) / float(width) * 2 * 2.0f;
             float d = std::sqrt(dx * dx + dy * dy);
@@ -583,11 +583,11 @@ Image PaintPanorama(int width, int height, int seed) {
             if (d < 0.03f) sky = Hex(0xf2f0e4) * (0.9f + 0.1f * Fbm(dx * 60, dy * 60, 3, seed + 4));
         }
         // three ranges of snowy hills, the far ones bluer, with firs on their crests
-        Rgb c = sky;
+        Rgb3 c = sky;
         for (int layer = 0; layer < 3; ++layer) {
             float crest = 0.04f + 0.12f * float(2 - layer) +
                           0.16f * (Fbm(u * (3 + 2 * layer), 0.3f * layer, 4, seed + 10 + layer) - 0.35f);
-            Rgb snow = MixRgb(Hex(0x7080b0), Hex(0x3a4670), float(2 - layer) * 0.4f);
+            Rgb3 snow = MixRgb(Hex(0x7080b0), Hex(0x3a4670), float(2 - layer) * 0.4f);
             bool tree = false;
             float tu = u * (40 + 50 * float(2 - layer));
             float f = Fract(tu), id = std::floor(tu);

@@ -67,6 +67,24 @@ TEST_F(ExitRules, LeftButtonEndsTheSaver) {
     CheckInput();
     SetLeftButton(false);
     EXPECT_TRUE(Quit());
+
+    // A tap: pressed and released before the next poll, seen only in the queue.
+    Drain();
+    os::gRunMode = os::RunMode::Saver;
+    SetLeftButton(true);
+    SetLeftButton(false);
+    CheckInput();
+    EXPECT_FALSE(Quit());
+    Drain();
+    EXPECT_TRUE(Quit());
+
+    // The other buttons do nothing.
+    os::gRunMode = os::RunMode::Saver;
+    SetButton(3, true);
+    SetButton(3, false);
+    Drain();
+    CheckInput();
+    EXPECT_FALSE(Quit());
 }
 
 TEST_F(ExitRules, MouseMovementCountsOnlyWhenEnabledAndAboveThirtyPixels) {

@@ -1,6 +1,9 @@
 // The real saver executable, started as a user would start it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -11,7 +14,9 @@
 
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
+#include <poll.h>
 
 namespace {
 
@@ -39,6 +44,69 @@ TEST(SaverProcess, ASecondCopyEndsAtOnceInEveryMode) {
     ExitStatus(running);
 }
 
+TEST(SaverProcess, AZombieCopyDoesNotCount) {
+    // A copy that ended but was never reaped by its parent (this test).
+    fs::path dir = fs::temp_directory_path() / "zombie-copy";
+    fs::create_directories(dir);
+    fs::path other = dir / "Tindervale.scr";
+    fs::copy_file("/bin/true", other, fs::copy_options::overwrite_existing);
+    pid_t zombie = Spawn(other.string(), {});
+    ASSERT_GT(zombie, 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, id_t(zombie), &info, WEXITED | WNOWAIT), 0);  // ended, still listed
+
+    testsupport::WindowWatch watch;
+    pid_t saver = SpawnSaver({"/s"});
+    ASSERT_GT(saver, 0);
+    EXPECT_TRUE(watch.WaitForMappedWindow(30000));
+    EXPECT_EQ(testsupport::PressKeyUntilExit(saver, testsupport::kKeyA), 1);
+    ExitStatus(zombie);
+}
+
+TEST(SaverProcess, WithoutADisplayTheSaverFailsToCreateItsWindow) {
+    pid_t saver = SpawnSaver({"/s"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    ASSERT_GT(saver, 0);
+    EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1);
+}
+
+TEST(SaverProcess, AQuitSignalAtTheFirstMomentEndsTheRun) {
+    // Blocked at the start, the signal waits until the saver takes it: the earliest moment
+    // it can arrive, before the command line is read.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        pid_t saver = testsupport::SpawnSaverWithSignalsBlocked({"/s"}, {signal});
+        ASSERT_GT(saver, 0);
+        kill(saver, signal);
+        EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1) << strsignal(signal);
+    }
+}
+
+// The window's _NET_WM_ICON as width, height and pixels; waits for the property to be set
+// (it may come just after the window is mapped).
+std::vector<unsigned long> WindowIcon(Display* display, Window window, int timeoutMs) {
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    XSelectInput(display, window, PropertyChangeMask);
+    for (;;) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success && data && count >= 2) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            std::vector<unsigned long> result(values, values + count);
+            XFree(data);
+            return result;
+        }
+        if (data) XFree(data);
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        while (!XPending(display)) {
+            if (poll(&fd, 1, timeoutMs) <= 0) return {};
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
 TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
     testsupport::WindowWatch watch;
     Display* display = static_cast<Display*>(watch.display());
@@ -49,6 +117,12 @@ TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
     pid_t saver = SpawnSaver({"/s"});
     ASSERT_GT(saver, 0);
     ASSERT_TRUE(watch.WaitForMappedWindow(30000));
+    // The window carries the saver's icon, 48 x 48.
+    const std::vector<unsigned long> icon = WindowIcon(display, watch.mappedWindow(), 30000);
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon[0], 48u);
+    EXPECT_EQ(icon[1], 48u);
+    EXPECT_EQ(icon.size(), 2u + 48 * 48);
     testsupport::MovePointer(100, 100);
     EXPECT_EQ(testsupport::PressKeyUntilExit(saver, testsupport::kKeyA), 1);
 

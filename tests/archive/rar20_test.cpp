@@ -193,6 +193,35 @@ TEST(Rar20, RealArchiveExtractsWithItsCrc) {
     EXPECT_EQ(Crc32(clam.data(), clam.size()), 0xEF073CFDu);
 }
 
+TEST(Rar20, AnEmptyCompressedEntryIsAnEmptyFile) {
+    // Sizes 0 and CRC 0, with a compressed neighbour on each side in one solid stream.
+    std::vector<Op> ops;
+    AddLiterals(ops, "before and after the empty file");
+    EncodedEntry full = Encode({LzBlock(ops)});
+    rartest::Entry before = rartest::CompressedEntry("before", full.packed, full.unpacked);
+    rartest::Entry empty{"empty", {}, 0, 0};
+    rartest::Entry solidEmpty = empty;
+    solidEmpty.name = "solid-empty";
+    solidEmpty.flags |= 0x10;  // continues the solid stream
+    const std::vector<uint8_t> archive = rartest::BuildArchive({before, empty, solidEmpty});
+
+    for (const char* name : {"empty", "solid-empty"}) {
+        ArchiveCursor cursor{archive.data(), uint32_t(archive.size()), 0};
+        AssetBytes out;
+        EXPECT_TRUE(ExtractRarEntry(cursor, name, {}, &out)) << name;
+        EXPECT_TRUE(out) << name << ": found, not missing";
+        EXPECT_EQ(out.size, 0u) << name;
+    }
+    bool ok = false;
+    EXPECT_EQ(Extract(archive, "before", &ok), full.unpacked);
+    EXPECT_TRUE(ok);
+
+    if (!rartest::UnarAvailable()) GTEST_SKIP() << "unar is not installed: the cross-check is skipped";
+    auto files = rartest::UnarExtract(rartest::BuildArchive({empty}));
+    ASSERT_TRUE(files.has_value());
+    EXPECT_TRUE(files->count("empty") && files->at("empty").empty());
+}
+
 // Damage anywhere in a compressed entry fails that entry and nothing else, and a solid
 // entry cannot be had without the one it continues.
 TEST(Rar20, DamagedStreamsFailCleanly) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "tests/archive/rar_test_support.h"
 
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,8 +173,10 @@ TEST_F(Registry, DamagedFilesAndOtherTypesReadAsAbsent) {
         {"empty file", "", std::nullopt},
         {"truncated header", "REGED", std::nullopt},
         {"no header", std::string(kSection) + "\n\"Gamma:\"=dword:00000003\n", std::nullopt},
-        {"truncated value", head + "\"Gamma:\"=dword:0000", std::nullopt},
         {"nine digits", head + "\"Gamma:\"=dword:000000003\n", std::nullopt},
+        {"one digit, by hand", head + "\"Gamma:\"=dword:2\n", 2},
+        {"five digits", head + "\"Gamma:\"=dword:1000a\n", 0x1000a},
+        {"no digits", head + "\"Gamma:\"=dword:\n", std::nullopt},
         {"not hex", head + "\"Gamma:\"=dword:0000000g\n", std::nullopt},
         {"string value", head + "\"Gamma:\"=\"3\"\n", std::nullopt},
         {"binary value", head + "\"Gamma:\"=hex:03,00,00,00\n", std::nullopt},
@@ -216,6 +220,85 @@ TEST_F(Registry, ADamagedFileIsReplacedAndKeptAside) {
     ASSERT_EQ(Set("Gamma:", 1), os::ERROR_SUCCESS);
     EXPECT_EQ(Get("Gamma:"), 1u);
     EXPECT_EQ(fs::file_size(Folder() / "registry.reg.bad"), huge.size());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(Registry, ASpecialFileAtThePathNeverBlocks) {
+    // Opening a FIFO for reading waits for a writer that never comes.
+    fs::create_directories(Folder());
+    ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+    EXPECT_FALSE(Get("Gamma:"));
+    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_regular_file(File()));
+    EXPECT_EQ(Get("Gamma:"), 3u);
+}
+
+TEST_F(Registry, TemporariesOfKilledWritersAreRemoved) {
+    fs::create_directories(Folder());
+    const fs::path stale = Folder() / ".registry.Ab12Cd", live = Folder() / ".registry.Ef34Gh";
+    WriteFile(stale, "half a file");
+    WriteFile(live, "being written");
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - 1h);
+    const fs::path mine = Folder() / ".registry.notes";  // not a name the store makes
+    WriteFile(mine, "kept");
+    fs::last_write_time(mine, fs::file_time_type::clock::now() - 1h);
+
+    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)) << "a writer may still be at work on it";
+    EXPECT_TRUE(fs::exists(mine));
+}
+
+TEST_F(Registry, TheLastThreeDamagedFilesAreKept) {
+    for (int i = 1; i <= 4; ++i) {
+        WriteFile(File(), "damaged " + std::to_string(i));
+        ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    }
+    EXPECT_EQ(ReadFile(Folder() / "registry.reg.bad"), "damaged 4");
+    EXPECT_EQ(ReadFile(Folder() / "registry.reg.bad.1"), "damaged 3");
+    EXPECT_EQ(ReadFile(Folder() / "registry.reg.bad.2"), "damaged 2");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 4);
+}
+
+TEST_F(Registry, AFileThatIsALinkHasItsTargetReplaced) {
+    // A dotfiles folder elsewhere, linked in by a relative link.
+    const fs::path dotfiles = root_ / "dotfiles";
+    fs::create_directories(dotfiles);
+    fs::create_directories(Folder());
+    WriteFile(dotfiles / "tindervale.reg", std::string("REGEDIT4\n\n") + kSection + "\n\"Gamma:\"=dword:00000001\n");
+    fs::create_symlink("../../dotfiles/tindervale.reg", File());
+
+    EXPECT_EQ(Get("Gamma:"), 1u);
+    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(Get("Gamma:"), 3u);
+    EXPECT_NE(ReadFile(dotfiles / "tindervale.reg").find("\"Gamma:\"=dword:00000003"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()), 1) << "no temporary left";
+
+    // A link whose target is not there yet: the target is made.
+    fs::remove(dotfiles / "tindervale.reg");
+    ASSERT_EQ(Set("Gamma:", 2), os::ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(Get("Gamma:"), 2u);
+}
+
+TEST_F(Registry, SeveralValuesGoInOneReplacement) {
+    ASSERT_EQ(Set("Gamma:", 1), os::ERROR_SUCCESS);
+    os::HKEY key = nullptr;
+    ASSERT_EQ(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_WRITE, &key), os::ERROR_SUCCESS);
+    const os::RegDwordValue values[] = {{"Resolution:", 10}, {"Gamma:", 3}, {"Fps:", 0}};
+    EXPECT_EQ(os::RegSetDwordValues(key, values), os::ERROR_SUCCESS);
+    const os::RegDwordValue bad[] = {{"Fine:", 1}, {"Two\nlines", 2}};
+    EXPECT_EQ(os::RegSetDwordValues(key, bad), os::ERROR_INVALID_PARAMETER);
+    os::RegCloseKey(key);
+    EXPECT_EQ(ReadFile(File()), std::string("REGEDIT4\n\n") + kSection +
+                                    "\n\"Gamma:\"=dword:00000003\n\"Resolution:\"=dword:0000000a\n\"Fps:\"=dword:00000000\n");
+    EXPECT_FALSE(Get("Fine:")) << "a refused batch writes nothing";
 }
 
 }  // namespace

@@ -108,7 +108,18 @@ TEST(StartOpenGl, SnapshotEdgeFollowsTheModeHeight) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 512);
-    EXPECT_EQ(gRenderer.snapshotTexture, 1u);  // the fade quad binds texture name 1
+}
+
+TEST(RunFrameTiming, TheFadeQuadBindsTheSnapshotTextureWhateverItsName) {
+    StartLoop();
+    const uint32_t saved = gRenderer.snapshotTexture;
+    gRenderer.snapshotTexture = 7;  // a context where other textures were made first
+    RunFrameTiming(gRenderer);
+    gRenderer.snapshotTexture = saved;
+    ASSERT_EQ(gRenderer.quadQueue.size(), 1u);
+    EXPECT_EQ(gRenderer.quadQueue[0].texture, 7u);
+    EXPECT_EQ(gRenderer.quadQueue[0].alpha, 1.0f);
+    gRenderer.quadQueue.clear();
 }
 
 // ---------------------------------------------------------------------------- 2D layer

@@ -25,6 +25,36 @@ TEST(GammaRamp, PowerCurveTable) {
     for (double exponent : {0.25, 1.0, 2.5, 4.0}) EXPECT_EQ(BuildGammaRamp(exponent).red[0], 0);
 }
 
+TEST(GammaRamp, EverySettingHasAUsableCurve) {
+    const std::pair<float, double> cases[] = {
+        {0, 4.0}, {1, 3.0}, {2.96f, 1.04}, {3, 1.0}, {3.5f, 0.75}, {4, 0.5}, {100, 0.5}, {-1, 4.0}, {NAN, 1.0},
+    };
+    for (auto [setting, exponent] : cases) EXPECT_NEAR(GammaExponentFor(setting), exponent, 1e-6) << setting;
+    // The brightest setting brightens without washing out: dark entries stay dark.
+    const GammaRamp brightest = BuildGammaRamp(GammaExponentFor(4));
+    EXPECT_EQ(brightest.red[0], 0);
+    EXPECT_LT(brightest.red[16], 65535 / 3);
+    EXPECT_GT(brightest.red[128], 128 * 256);
+}
+
+TEST(GammaOutputs, OnlyTheOutputsTheWindowCoversChange) {
+    // Two monitors side by side, one above them at an offset, and a CRTC that drives nothing.
+    const std::vector<ScreenArea> outputs = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {500, -900, 1600, 900}, {}};
+    struct Case {
+        const char* what;
+        ScreenArea window;
+        std::vector<size_t> covered;
+    } cases[] = {
+        {"the first monitor", {0, 0, 1920, 1080}, {0}},
+        {"the second monitor", {1920, 0, 1280, 1024}, {1}},
+        {"across the first two", {0, 0, 3200, 1080}, {0, 1}},
+        {"touching an edge is not covering", {1920, 1080, 100, 100}, {}},
+        {"no area chosen: every output that shows anything", {}, {0, 1, 2}},
+        {"the one above", {600, -800, 10, 10}, {2}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OutputsCovering(outputs, c.window), c.covered) << c.what;
+}
+
 TEST(GammaRamp, Measurement) {
     EXPECT_DOUBLE_EQ(MeasureRampExponent(BuildGammaRamp(1.0)), 1.0);
     GammaRamp ramp257;
@@ -91,6 +121,7 @@ TEST_F(DisplayGamma, ExponentAppliesAndTheExactRampComesBack) {
     EXPECT_NEAR(MeasureGammaExponent(), 2.0, 0.01);
     EXPECT_NE(Read(0), calibrated);
     RestoreDisplayGamma();
+    StopDisplayGuard();
     ExpectCalibratedRestored();
 }
 
@@ -152,6 +183,57 @@ TEST_F(DisplayGamma, RestoredByTheGuardWhenTheSaverIsKilled) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     WaitForAllChildren();  // the guard puts the ramp back, then ends
+    ExpectCalibratedRestored();
+}
+
+// The CRTC's mode and place, as XRandR reports them.
+struct CrtcConfig {
+    RRMode mode = 0;
+    int x = 0, y = 0;
+    bool operator==(const CrtcConfig&) const = default;
+};
+CrtcConfig ConfigOf(Display* display, RRCrtc crtc) {
+    CrtcConfig config;
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (XRRCrtcInfo* info = XRRGetCrtcInfo(display, res, crtc)) {
+        config = {info->mode, info->x, info->y};
+        XRRFreeCrtcInfo(info);
+    }
+    XRRFreeScreenResources(res);
+    return config;
+}
+
+TEST_F(DisplayGamma, TheGuardPutsBackAChangedModeWhenTheSaverIsKilled) {
+    // The test display has a single mode, so the change is the one it allows: the CRTC off.
+    const CrtcConfig original = ConfigOf(display, crtc);
+    ASSERT_NE(original.mode, 0u);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        StartDisplayGuard();
+        Display* own = XOpenDisplay(nullptr);
+        XRRScreenResources* res = XRRGetScreenResourcesCurrent(own, DefaultRootWindow(own));
+        const Status off = XRRSetCrtcConfig(own, res, crtc, CurrentTime, 0, 0, 0, RR_Rotate_0, nullptr, 0);
+        XRRFreeScreenResources(res);
+        XSync(own, False);
+        SetGammaExponent(0.5);
+        (void)!write(ready[1], off == RRSetConfigSuccess ? "y" : "n", 1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    const CrtcConfig changed = ConfigOf(display, crtc);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    WaitForAllChildren();
+    if (answer != 'y') GTEST_SKIP() << "the test display refuses to switch its CRTC off";
+    EXPECT_EQ(changed.mode, 0u);
+    EXPECT_EQ(ConfigOf(display, crtc), original);
     ExpectCalibratedRestored();
 }
 

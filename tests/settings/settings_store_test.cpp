@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +85,41 @@ TEST_F(SettingsStore, FirstRunStoresTheShippedDefaultsAndTheNextRunReadsThem) {
     EXPECT_TRUE(messages_.calls.empty());
 }
 
+TEST_F(SettingsStore, TheElevenValuesReplaceTheFileOnce) {
+    // Each replacement writes a temporary file of its own and renames it over the key's
+    // file; one replacement means a kill can only leave the key as it was or complete.
+    fs::create_directories(config_.RegistryFile().parent_path());
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, config_.RegistryFile().parent_path().c_str(), IN_CREATE), 0);
+    Settings first;
+    LoadSettings(first);  // the first run: the defaults written back
+    int replacements = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len && std::string_view(event->name).starts_with(".registry.")) ++replacements;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    // The key's file is made first (empty), then filled.
+    EXPECT_EQ(replacements, 2);
+    Settings second;
+    LoadSettings(second);
+    EXPECT_EQ(second.gamma, 3.0f);
+}
+
+TEST_F(SettingsStore, ASpecialFileAtTheRegistryPathGivesTheDefaults) {
+    fs::create_directories(config_.RegistryFile().parent_path());
+    ASSERT_EQ(mkfifo(config_.RegistryFile().c_str(), 0600), 0);
+    Settings settings;
+    LoadSettings(settings);  // must not wait for a writer to the FIFO
+    EXPECT_EQ(settings.gamma, 3.0f);
+    EXPECT_TRUE(fs::is_regular_file(config_.RegistryFile()));
+}
+
 TEST_F(SettingsStore, FloatsAreStoredAsTheirIntegerPart) {
     Settings chosen;
     chosen.currentMode = 5;
@@ -136,7 +173,7 @@ TEST_F(SettingsStore, TheDesktopSizeServesTheDesktopSettingAndAnyIndexOutsideThe
 TEST_F(SettingsStore, ADamagedOrPartialKeyFallsBackSafely) {
     // No readable "Resolution:": the defaults, written over the damaged file.
     WriteFile(config_.RegistryFile(), "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Tindervale]\n"
-                                      "\"Resolution:\"=dword:0000");
+                                      "\"Resolution:\"=dwo");
     Settings settings;
     LoadSettings(settings);
     EXPECT_EQ(settings.gamma, 3.0f);

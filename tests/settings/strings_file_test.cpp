@@ -11,10 +11,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every entry of the text, read until the end of the file.
+// Every entry of the text, read until the end of the file; a file that does not open gives
+// one entry saying so.
 std::vector<std::string> ReadAll(std::string_view bytes) {
     StringsFile file;
-    EXPECT_TRUE(OpenStrings(file, {reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())}));
+    if (!OpenStrings(file, {reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())})) {
+        ADD_FAILURE() << "the strings file did not open";
+        return {"(not opened)"};
+    }
     std::vector<std::string> entries;
     for (int i = 0; i < 50; ++i) {  // bounded: a reader stuck at the end fails instead of hanging
         std::string entry = ReadEntry(file);

@@ -1,6 +1,7 @@
 // A stand-in for the audio library that records every call, for the tests of the loader
 // and the sound system. Built twice: complete, and without BASS_Stop.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -44,7 +45,12 @@ __attribute__((constructor)) void RecordLoad() {
     struct stat st {};
     char mode[8] = "-";
     if (stat(info.dli_fname, &st) == 0) std::snprintf(mode, sizeof mode, "%o", unsigned(st.st_mode & 0777));
-    Note(std::string("Loaded(") + info.dli_fname + "," + mode + ")");
+    // A file opened through /proc/self/fd names what it links to: a memory file shows as
+    // "/memfd:name (deleted)".
+    char target[4096];
+    ssize_t n = readlink(info.dli_fname, target, sizeof target - 1);
+    std::string from = n > 0 ? std::string(target, size_t(n)) : std::string(info.dli_fname);
+    Note("Loaded(" + from + "," + mode + ")");
 }
 
 }  // namespace

@@ -20,18 +20,16 @@ using namespace soundtest;
 // The copies embedded in this program; one of them is made the library resource.
 enum : int32_t { kFake = 901, kFakeWithoutStop = 902, kReal = 903, kNotALibrary = 904, kNone = 0 };
 
+// One table, registered once, whose last entry is the library resource or, for kNone, an
+// entry under an id nobody asks for.
 void UseLibrary(int32_t id) {
-    static const std::vector<os::ResourceEntry> embedded = [] {
-        std::vector<os::ResourceEntry> entries;
-        for (int32_t i : {kFake, kFakeWithoutStop, kReal, kNotALibrary}) entries.push_back(*os::FindResource("BASS", i));
-        return entries;
-    }();
-    static std::vector<os::ResourceEntry> table;
-    table = embedded;
-    for (const os::ResourceEntry& e : embedded) {
-        if (e.id == id) table.push_back({"BASS", kAudioLibraryResourceId, e.begin, e.end});
+    static os::ResourceEntry library{"BASS", -1, nullptr, nullptr};
+    static const bool registered = (os::RegisterResources(&library, 1), true);
+    (void)registered;
+    library = {"BASS", -1, nullptr, nullptr};
+    if (const os::ResourceEntry* e = id == kNone ? nullptr : os::FindResource("BASS", id)) {
+        library = {"BASS", kAudioLibraryResourceId, e->begin, e->end};
     }
-    os::RegisterResources(table.data(), table.size());
 }
 
 // What an asset read gives.
@@ -99,8 +97,8 @@ TEST_F(SoundSystemTest, MusicStartsAndStopsInOrder) {
               "Init(1,44100,4);Start();GetVolume();SetVolume(100);Set3DFactors(-1,1,-1);Apply3D();"
               "Read;SampleLoad(1,0,3,1,0);ChannelIsActive(0);SampleGetChannel(7,0);ChannelPlay(77,1);"
               "ChannelSetFlags(7,4);SetVolume(35);");
-    // Loaded from a private temporary file that is gone as soon as the library is in.
-    EXPECT_TRUE(std::regex_match(loadedFrom, std::regex(PrivateTempDir() + "/bas[^/]{6} 600"))) << loadedFrom;
+    // Loaded from an anonymous memory file: there is no file to leave behind.
+    EXPECT_TRUE(std::regex_match(loadedFrom, std::regex("/memfd:bas \\(deleted\\) [0-7]+"))) << loadedFrom;
     EXPECT_TRUE(LibraryFiles().empty());
 
     const SoundSystem& sound = gSoundSystem;
@@ -208,18 +206,34 @@ TEST_F(SoundSystemTest, SettingsVolumeIsTruncatedAndKeptInRange) {
     }
 }
 
-TEST_F(SoundSystemTest, UnusableLibraryEndsTheProcessWithStatusZero) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(SoundSystemTest, AnUnusableLibraryLeavesTheSaverSilent) {
     for (int32_t id : {int32_t(kNone), int32_t(kNotALibrary), int32_t(kFakeWithoutStop)}) {
         SCOPED_TRACE(id);
-        EXPECT_EXIT(
-            {
-                UseLibrary(id);
-                OpenSoundDevice(nullptr);
-            },
-            testing::ExitedWithCode(0), "");
+        gSoundSystem = SoundSystem{};
+        ClearCalls();
+        UseLibrary(id);
+        StartFakeMusic(35);
+        // Only the music asset is read; the library, if it loaded at all, is never called.
+        EXPECT_EQ(CallsAfterLoad().find("Init"), std::string::npos) << Calls();
+        EXPECT_EQ(gSoundSystem.enabled, 0);
+        EXPECT_EQ(gSoundSystem.libraryHandle, nullptr);
+        ASSERT_EQ(gSoundSystem.samples.size(), 1u);
+        EXPECT_EQ(gSoundSystem.samples[0].loaded, 0);
+        CloseSoundSystem();
         EXPECT_TRUE(LibraryFiles().empty());
     }
+}
+
+TEST_F(SoundSystemTest, NoUsableTemporaryFolderIsNeeded) {
+    // A temporary folder that cannot hold a file stands for one mounted without exec rights.
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", "/nonexistent-folder", 1);
+    UseLibrary(kFake);
+    StartFakeMusic(35);
+    setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_EQ(gSoundSystem.enabled, 1);
+    EXPECT_NE(gSoundSystem.libraryHandle, nullptr);
+    EXPECT_TRUE(Calls().ends_with("SetVolume(35);")) << Calls();
 }
 
 TEST_F(SoundSystemTest, WithoutOpeningNothingIsLoaded) {

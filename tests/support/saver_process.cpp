@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include <string_view>
 
@@ -17,8 +18,10 @@ extern char** environ;
 
 namespace testsupport {
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& environment) {
+namespace {
+
+pid_t SpawnWith(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment, const posix_spawnattr_t* attributes) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
@@ -39,12 +42,48 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, attributes, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+}  // namespace
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& environment) {
+    return SpawnWith(program, args, environment, nullptr);
+}
+
+pid_t SpawnSaverWithSignalsBlocked(const std::vector<std::string>& args, const std::vector<int>& signals) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signal : signals) sigaddset(&mask, signal);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = SpawnWith(std::string(TV_BINARY_DIR) + "/Tindervale.scr", args, {}, &attributes);
+    posix_spawnattr_destroy(&attributes);
     return pid;
 }
 
 pid_t SpawnSaver(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     return Spawn(std::string(TV_BINARY_DIR) + "/Tindervale.scr", args, environment);
+}
+
+std::string HackProgram() {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("hack-" + std::to_string(getpid()));
+    fs::path link = dir / "tindervale";
+    std::error_code ignored;
+    if (!fs::is_symlink(link, ignored)) {
+        fs::create_directories(dir, ignored);
+        fs::create_symlink(std::string(TV_BINARY_DIR) + "/Tindervale.scr", link, ignored);
+    }
+    return link.string();
+}
+
+pid_t SpawnHack(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    return Spawn(HackProgram(), args, environment);
 }
 
 int ExitStatus(pid_t pid) {
@@ -106,7 +145,10 @@ bool WindowWatch::WaitForMappedWindow(int timeoutMs) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify) return true;
+            if (event.type == MapNotify) {
+                mapped_ = event.xmap.window;
+                return true;
+            }
         }
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         if (poll(&fd, 1, timeoutMs) <= 0) return false;

@@ -12,8 +12,14 @@ namespace testsupport {
 // Starts build/Tindervale.scr with the arguments; `environment` entries ("NAME=value")
 // replace or add to the test's own. Returns the pid, or -1.
 pid_t SpawnSaver(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+// The same executable under the name it is installed with as a hack ("tindervale", a link
+// in $TMPDIR), which copies of "Tindervale.scr" elsewhere on the machine do not stop.
+std::string HackProgram();
+pid_t SpawnHack(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& environment = {});
+// The saver started with these signals blocked, as a careless starter may leave them.
+pid_t SpawnSaverWithSignalsBlocked(const std::vector<std::string>& args, const std::vector<int>& signals);
 // Waits for the process and returns its exit status, or 128 + the signal that ended it.
 int ExitStatus(pid_t pid);
 // The same, but a process still running after `timeoutMs` is killed and -1 returned, so a
@@ -31,9 +37,11 @@ public:
     // Blocks, without polling, until a window is mapped; false after `timeoutMs`.
     bool WaitForMappedWindow(int timeoutMs);
     void* display() const { return display_; }
+    unsigned long mappedWindow() const { return mapped_; }  // the X window last seen mapped
 
 private:
     void* display_ = nullptr;
+    unsigned long mapped_ = 0;
 };
 
 }  // namespace testsupport

@@ -39,8 +39,10 @@ void PressChord(unsigned long held, unsigned long keysym) {
     Flush();
 }
 
-void SetLeftButton(bool down) {
-    XTestFakeButtonEvent(Connection(), 1, down, CurrentTime);
+void SetLeftButton(bool down) { SetButton(1, down); }
+
+void SetButton(unsigned button, bool down) {
+    XTestFakeButtonEvent(Connection(), button, down, CurrentTime);
     Flush();
 }
 

@@ -14,6 +14,7 @@ enum : unsigned long { kKeySpace = 0x20, kKeyA = 0x61, kKeyLeft = 0xff51, kKeyAl
 void PressKey(unsigned long keysym);                // down and up
 void PressChord(unsigned long held, unsigned long keysym);
 void SetLeftButton(bool down);
+void SetButton(unsigned button, bool down);  // 1 left, 2 middle, 3 right
 void MovePointer(int x, int y);
 // Sends WM_DELETE_WINDOW to the window, as a window manager does for its close button.
 void RequestClose(SDL_Window* window);

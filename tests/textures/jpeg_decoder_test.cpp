@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "os/os.h"
@@ -107,6 +108,28 @@ TEST_F(DecodeJpegFileTest, FailsWithItsMessageOnMissingOrBrokenFiles) {
         ASSERT_EQ(boxes.size(), 1u) << what;
         EXPECT_EQ(boxes[0].text, "Unable to load JPG File!");
         EXPECT_EQ(boxes[0].caption, "Error");
+    }
+}
+
+TEST_F(DecodeJpegFileTest, BytesInMemoryDecodeAsTheirFileDoes) {
+    const Bytes good = fixtures::EncodeJpeg(8, 8, 3, RedOverBlue(8, 8, 3), true);
+    auto fromFile = DecodeJpegFile(Write("good.jpg", good));
+    auto fromBytes = DecodeJpegBytes(good);
+    ASSERT_TRUE(fromFile && fromBytes);
+    EXPECT_EQ(fromBytes->width, 8u);
+    EXPECT_EQ(fromBytes->height, 8u);
+    EXPECT_TRUE(std::equal(fromBytes->pixels.get(), fromBytes->pixels.get() + 8 * 8 * 3, fromFile->pixels.get()));
+
+    const std::pair<const char*, Bytes> broken[] = {
+        {"no bytes", {}},
+        {"not a JPEG", {'h', 'e', 'l', 'l', 'o'}},
+        {"cut inside the header", Bytes(good.begin(), good.begin() + 40)},
+    };
+    for (const auto& [what, bytes] : broken) {
+        boxes.clear();
+        EXPECT_FALSE(DecodeJpegBytes(bytes)) << what;
+        ASSERT_EQ(boxes.size(), 1u) << what;
+        EXPECT_EQ(boxes[0].text, "Unable to load JPG File!");
     }
 }
 

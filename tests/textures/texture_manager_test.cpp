@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "os/os.h"
 #include "tests/support/gl_context.h"
 #include "tests/textures/image_fixtures.h"
@@ -200,6 +201,16 @@ TEST_F(TextureManagerTest, JpegTexturesKeepTheirColour) {
     }
 }
 
+TEST_F(TextureManagerTest, JpegAndBitmapAssetsNeedNoTemporaryFile) {
+    // A temporary folder that cannot hold a file: nothing may depend on one.
+    setenv("TMPDIR", (tempFiles.path / "absent").c_str(), 1);
+    for (auto [name, id] : {std::pair{"Textures/wall.jpg", -1}, {"Notification/loading.jpg", fixtures::kLoadingResource},
+                            {"Textures/brick.bmp", -1}}) {
+        EXPECT_NE(GetTexture("", name, id), 0u) << name;
+    }
+    EXPECT_EQ(Inspect(gTextureManager.textures.at("Textures/brick.bmp")).FirstTexel(), kBrickColour);
+}
+
 TEST_F(TextureManagerTest, CachesByTheExactName) {
     const GLuint first = GetTexture("", "Sprites/fire.tga");
     TakeLog();
@@ -297,7 +308,7 @@ TEST(TextureManagerDeathTest, UndecodableImagesShowTheirMessageAndExitWithStatus
         {&partial, "Textures/none.tga", -1, "Error: Unable open Textures/tex_default\\.tga"},
         {&full, "Textures/broken.jpg", -1, "Error: Unable to load JPG File!"},
         {&full, "Notification/x.jpg", fixtures::kAbsentResource, "Error: Unable to load JPG File!"},
-        {&full, "Textures/broken.bmp", -1, "Error: Unable to read bitmap .*/tex"},
+        {&full, "Textures/broken.bmp", -1, "Error: Unable to read bitmap Textures/broken\\.bmp"},
         {&full, "Textures/absent.bmp", 1, "Error: Unable to read bitmap Textures/absent\\.bmp"},
     };
     for (const Case& c : cases) {

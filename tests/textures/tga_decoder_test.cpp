@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive.h"
+#include "archive/rar_writer.h"
 #include "tests/textures/image_fixtures.h"
 #include "tests/textures/test_resources.h"
 #include "textures/textures.h"
@@ -34,6 +35,23 @@ std::pair<Bytes, Bytes> Distinct32(uint16_t width, uint16_t height) {
     return {Tga(2, width, height, 32, file), decoded};
 }
 
+// The file with a colour map of `entries` entries of `entryBits` bits after its ID field.
+Bytes WithColourMap(const Bytes& file, uint16_t entries, uint8_t entryBits) {
+    Bytes out(file.begin(), file.begin() + 18 + file[0]);
+    out[1] = 1;
+    out[5] = uint8_t(entries);
+    out[6] = uint8_t(entries >> 8);
+    out[7] = entryBits;
+    out.insert(out.end(), size_t(entries) * ((entryBits + 7) / 8), 0xCC);
+    out.insert(out.end(), file.begin() + 18 + file[0], file.end());
+    return out;
+}
+
+Bytes WithDescriptor(Bytes file, uint8_t descriptor) {
+    file[17] = descriptor;
+    return file;
+}
+
 TEST(DecodeTga, DecodesEveryAcceptedLayout) {
     const auto [distinctFile, distinctPixels] = Distinct32(5, 3);
     const TgaCase cases[] = {
@@ -58,6 +76,16 @@ TEST(DecodeTga, DecodesEveryAcceptedLayout) {
          Tga(10, 2, 1, 24, {0x02, 1, 2, 3, 4, 5, 6}), 2, 1, 3, {3, 2, 1, 6, 5, 4}},
         {"run-length packets cross rows", Tga(10, 2, 2, 24, {0x82, 1, 2, 3, 0x00, 4, 5, 6}), 2, 2, 3,
          {3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4}},
+        {"a colour map in a true-colour file is skipped", WithColourMap(Tga(2, 2, 1, 24, {1, 2, 3, 4, 5, 6}), 2, 24),
+         2, 1, 3, {3, 2, 1, 6, 5, 4}},
+        {"a colour map of 15-bit entries takes two bytes each, after the ID field",
+         WithColourMap(Tga(2, 1, 1, 32, {1, 2, 3, 4}, 3), 3, 15), 1, 1, 4, {3, 2, 1, 4}},
+        {"a top-left origin comes out bottom row first", WithDescriptor(Tga(2, 1, 3, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9}), 0x20),
+         1, 3, 3, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"a top-left origin, run length, 32-bit", WithDescriptor(Tga(10, 1, 2, 32, {0x01, 1, 2, 3, 4, 5, 6, 7, 8}), 0x28),
+         1, 2, 4, {7, 6, 5, 8, 3, 2, 1, 4}},
+        {"a right-to-left file comes out left to right", WithDescriptor(Tga(2, 3, 1, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9}), 0x10),
+         3, 1, 3, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
     };
     for (const TgaCase& c : cases) {
         fixtures::GuardedBytes bytes(c.file);
@@ -76,6 +104,12 @@ Bytes WithIdLength(Bytes file, uint8_t idLength) {
     return file;
 }
 
+Bytes ClaimingMapEntries(Bytes file, uint16_t entries) {
+    file[5] = uint8_t(entries);
+    file[6] = uint8_t(entries >> 8);
+    return file;
+}
+
 TEST(DecodeTga, RejectsWhatItCannotDecode) {
     const std::pair<const char*, Bytes> cases[] = {
         {"8-bit grey", Tga(3, 1, 1, 8, {7})},
@@ -87,6 +121,8 @@ TEST(DecodeTga, RejectsWhatItCannotDecode) {
         {"ID field past the end of the file", WithIdLength(Tga(2, 1, 1, 24, {1, 2, 3}), 4)},
         {"ID field leaving the pixels short", WithIdLength(Tga(2, 1, 1, 24, {1, 2, 3}), 1)},
         {"short header", Bytes(17, 0)},
+        {"colour map past the end of the file", ClaimingMapEntries(WithColourMap(Tga(2, 1, 1, 24, {1, 2, 3}), 2, 24), 0xFFFF)},
+        {"colour map leaving the pixels short", WithColourMap(Tga(2, 1, 1, 24, {}), 1, 24)},
         {"empty", Bytes{}},
     };
     for (const auto& [what, file] : cases) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/room/tracer.h"
-#include "tests/content_room/layout_readers.h"
+#include "tests/content/room/layout_readers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "tests/content_room/layout_readers.h"
+#include "tests/content/room/layout_readers.h"
 
 namespace {
 
@@ -78,18 +78,22 @@ TEST(RoomScene, EveryNamedTextureExists) {
 }
 
 TEST(RoomScene, InstancesNameModelsFireAndParticlesThatExist) {
-    std::map<std::string, int> placed;
+    std::map<std::string, int> placed, names;
     int emitters = 0, animated = 0;
     for (const auto& in : TheScene().instances) {
         EXPECT_EQ(in.parent, "room");
         std::string shortName = in.name.substr(in.name.find(' ') + 1);
         if (in.kind == 3) {
+            // The reader finds the model by the short name cut before its last blank.
+            const size_t last = shortName.rfind(' ');
+            const std::string model = last == std::string::npos ? shortName : shortName.substr(0, last);
             EXPECT_EQ(in.name.rfind("instance ", 0), 0u) << in.name;
-            EXPECT_TRUE(Exists("Models", shortName + ".BSM")) << in.name;
+            EXPECT_TRUE(Exists("Models", model + ".BSM")) << in.name;
             EXPECT_EQ(in.keys, 300u);
             // the tracks hold still
             for (size_t k = 1; k < in.keys; ++k) EXPECT_EQ(in.positions[3 * k], in.positions[0]);
-            ++placed[in.name];
+            ++placed[model];
+            ++names[in.name];
         } else if (in.kind == 4) {
             EXPECT_EQ(in.name, "animmodel fireplace_fire");
             EXPECT_TRUE(Exists("Models", shortName + ".BSA"));
@@ -104,15 +108,19 @@ TEST(RoomScene, InstancesNameModelsFireAndParticlesThatExist) {
     }
     EXPECT_EQ(animated, 1);
     EXPECT_GE(emitters, 6);
-    EXPECT_GE(placed["instance candle"], 2);
-    for (const char* m : {"instance fir", "instance railroad", "instance Clock", "instance illumination", "instance firewood"})
-        EXPECT_EQ(placed[m], 1) << m;
+    EXPECT_GE(placed["candle"], 2);
+    EXPECT_EQ(placed["curtains"], 3);
+    for (const char* m : {"fir", "railroad", "Clock", "illumination", "firewood"}) EXPECT_EQ(placed[m], 1) << m;
+    // every placement has a name of its own: a model placed once keeps the plain name
+    for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(names.count("instance fir"), 1u);
+    EXPECT_EQ(names.count("instance candle 1") + names.count("instance curtains 3"), 2u);
 
-    // one light names every model instance once per placement
+    // one light names every placement once, so each is lit by one copy of it
     ASSERT_EQ(TheScene().lights.size(), 1u);
     std::map<std::string, int> included;
     for (const auto& n : TheScene().lights[0].includes) ++included[n];
-    EXPECT_EQ(included, placed);
+    EXPECT_EQ(included, names);
 }
 
 TEST(RoomScene, CameraPathsStayInsideTheRoomAndLookWhereMeant) {
@@ -216,6 +224,17 @@ TEST(RoomModels, AnimatedPartsHangWhereTheProgramTurnsThem) {
     bool core = false;
     for (const auto& me : wood.meshes) core |= me.name == "firewood_core" && me.scrollV == 0.5f;
     EXPECT_TRUE(core);
+}
+
+TEST(RoomModels, TheCurtainsAreCentredOnTheirOrigin) {
+    // The program centres an occlusion box of twice the model's extent on the placement, so
+    // a mesh centred on its origin lies inside it on every axis.
+    auto curtains = layout::ParseModel(layout::ReadFile(kMain / "Models" / "curtains.BSM"));
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const auto& me : curtains.meshes)
+        for (size_t i = 0; i < me.positions.size(); ++i)
+            lo[i % 3] = std::min(lo[i % 3], me.positions[i]), hi[i % 3] = std::max(hi[i % 3], me.positions[i]);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(lo[axis] + hi[axis], 0.0f, 0.01f) << "axis " << axis;
 }
 
 TEST(RoomFire, MeshAndClipParseWithThreeBones) {

@@ -1,0 +1,150 @@
+// The GL state cache: what the passes last set, so that a setter issues a call only when the
+// value changes. A field that may have been changed by a call made elsewhere is forgotten
+// (InvalidateGlState) and the next setter issues its call whatever the value.
+#include <GL/glew.h>
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+GlState gGlState;
+
+namespace {
+
+constexpr GLenum kCapNames[int(GlCap::Count)] = {
+    GL_BLEND,        GL_ALPHA_TEST,   GL_LIGHTING,     GL_TEXTURE_2D, GL_CULL_FACE,
+    GL_DEPTH_TEST,   GL_FOG,          GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,
+};
+constexpr GLenum kClientArrayNames[int(GlClientArray::Count)] = {
+    GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY,
+};
+
+void Count() { ++gGlState.issuedCalls; }
+
+}  // namespace
+
+void InvalidateGlState() {
+    const uint64_t issued = gGlState.issuedCalls;
+    gGlState = GlState{};
+    gGlState.issuedCalls = issued;
+}
+
+void GlSetEnabled(GlCap cap, bool on) {
+    int8_t& known = gGlState.enabled[int(cap)];
+    if (known == int8_t(on)) return;
+    known = int8_t(on);
+    Count();
+    if (on) glEnable(kCapNames[int(cap)]);
+    else glDisable(kCapNames[int(cap)]);
+}
+
+void GlSetClientArray(GlClientArray array, bool on) {
+    int8_t& known = gGlState.clientArrays[int(array)];
+    if (known == int8_t(on)) return;
+    known = int8_t(on);
+    Count();
+    if (on) glEnableClientState(kClientArrayNames[int(array)]);
+    else glDisableClientState(kClientArrayNames[int(array)]);
+}
+
+void GlBindTexture(uint32_t texture) {
+    if (gGlState.textureKnown && gGlState.texture == texture) return;
+    gGlState.textureKnown = true;
+    gGlState.texture = texture;
+    Count();
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void GlBlendFunc(uint32_t source, uint32_t dest) {
+    if (gGlState.blendSource == source && gGlState.blendDest == dest) return;
+    gGlState.blendSource = source;
+    gGlState.blendDest = dest;
+    Count();
+    glBlendFunc(source, dest);
+}
+
+void GlDepthFunc(uint32_t func) {
+    if (gGlState.depthFunc == func) return;
+    gGlState.depthFunc = func;
+    Count();
+    glDepthFunc(func);
+}
+
+void GlDepthMask(bool write) {
+    if (gGlState.depthMask == int8_t(write)) return;
+    gGlState.depthMask = int8_t(write);
+    Count();
+    glDepthMask(write ? GL_TRUE : GL_FALSE);
+}
+
+void GlAlphaFunc(uint32_t func, float reference) {
+    if (gGlState.alphaFunc == func && gGlState.alphaReference == reference) return;
+    gGlState.alphaFunc = func;
+    gGlState.alphaReference = reference;
+    Count();
+    glAlphaFunc(func, reference);
+}
+
+void GlTexEnvMode(uint32_t mode) {
+    if (gGlState.texEnvMode == mode) return;
+    gGlState.texEnvMode = mode;
+    Count();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
+}
+
+void GlBindArrayBuffer(uint32_t buffer) {
+    if (gGlState.arrayBufferKnown && gGlState.arrayBuffer == buffer) return;
+    gGlState.arrayBufferKnown = true;
+    gGlState.arrayBuffer = buffer;
+    // A pointer set up while another buffer was bound means something else now.
+    gGlState.texCoordKnown = false;
+    gGlState.secondTexCoordKnown = false;
+    Count();
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+}
+
+void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset) {
+    if (gGlState.texCoordKnown && gGlState.texCoordBase == base && gGlState.texCoordOffset == offset &&
+        gGlState.texCoordStride == stride)
+        return;
+    gGlState.texCoordKnown = true;
+    gGlState.texCoordBase = base;
+    gGlState.texCoordOffset = offset;
+    gGlState.texCoordStride = stride;
+    Count();
+    // With a buffer bound the base is null and the pointer is a byte offset into the buffer.
+    glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset));
+}
+
+void GlSetSecondTexture(uint32_t texture) {
+    if (gGlState.secondUnitKnown && gGlState.secondTexture == texture) return;
+    const bool wasOn = gGlState.secondUnitKnown && gGlState.secondTexture != 0;
+    gGlState.secondUnitKnown = true;
+    gGlState.secondTexture = texture;
+    Count();
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    if (texture) {
+        if (!wasOn) glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t offset) {
+    // Off is recorded as null; an array at offset 0 of a buffer is not something we draw.
+    const void* pointer = on ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset) : nullptr;
+    if (gGlState.secondTexCoordKnown && gGlState.secondTexCoordPointer == pointer) return;
+    gGlState.secondTexCoordKnown = true;
+    gGlState.secondTexCoordPointer = pointer;
+    Count();
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    if (on) {
+        glTexCoordPointer(2, GL_FLOAT, stride, pointer);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+}

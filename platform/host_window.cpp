@@ -1,0 +1,268 @@
+// Drawing into an X window that another program owns (a screensaver daemon's window, the
+// root window) or, for trials, a plain window of our own. SDL cannot follow a window it did
+// not create, so this path uses Xlib and GLX on the window's own visual, on a connection of
+// its own. The window is never mapped, moved, grabbed or restyled here: the host decides.
+#include <GL/glew.h>
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+
+struct HostWindow {
+    Display* display = nullptr;
+    Window window = 0;
+    bool own = false;  // made by CreateOwnHostWindow, destroyed by CloseHostWindow
+    GLXFBConfig config = nullptr;
+    bool doubleBuffered = false;
+    GLXContext context = nullptr;
+    Atom deleteWindow = 0;
+    double gammaExponent = 1.0;
+};
+HostWindow gHost;
+
+// A host window can vanish between two requests; its errors must not end the process
+// (Xlib's default handler exits), the next DestroyNotify ends the run instead.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+int ConfigAttrib(Display* display, GLXFBConfig config, int attribute) {
+    int value = 0;
+    glXGetFBConfigAttrib(display, config, attribute, &value);
+    return value;
+}
+
+// The best RGBA window config on the visual (any visual for visualId 0): double buffering
+// first, then depth, then stencil bits; multisampled configs only when nothing else fits.
+GLXFBConfig BestConfig(Display* display, int screen, VisualID visualId) {
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
+    GLXFBConfig best = nullptr;
+    long bestScore = -1;
+    for (int i = 0; i < count; ++i) {
+        GLXFBConfig c = configs[i];
+        if (!(ConfigAttrib(display, c, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT)) continue;
+        if (!(ConfigAttrib(display, c, GLX_RENDER_TYPE) & GLX_RGBA_BIT)) continue;
+        int visual = ConfigAttrib(display, c, GLX_VISUAL_ID);
+        if (visual == 0 || (visualId != 0 && VisualID(visual) != visualId)) continue;
+        if (visualId == 0 && ConfigAttrib(display, c, GLX_RED_SIZE) < 8) continue;
+        long score = (ConfigAttrib(display, c, GLX_DOUBLEBUFFER) ? 1L << 24 : 0) +
+                     (ConfigAttrib(display, c, GLX_SAMPLES) == 0 ? 1L << 20 : 0) +
+                     (ConfigAttrib(display, c, GLX_DEPTH_SIZE) << 8) +
+                     ConfigAttrib(display, c, GLX_STENCIL_SIZE);
+        if (score > bestScore) {
+            bestScore = score;
+            best = c;
+        }
+    }
+    if (configs) XFree(configs);
+    return best;
+}
+
+// A desktop that draws its own background window (__SWM_VROOT) is the root we draw on.
+Window VirtualRoot(Display* display, int screen) {
+    Window root = RootWindow(display, screen);
+    Atom vroot = XInternAtom(display, "__SWM_VROOT", False);
+    Window parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = root;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == root; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], vroot, 0, 1, False, XA_WINDOW, &type,
+                                   &format, &items, &after, &data) == Success &&
+                type == XA_WINDOW && format == 32 && items == 1 && data) {
+                found = *reinterpret_cast<Window*>(data);
+            }
+            if (data) XFree(data);
+        }
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+void Fail(const char* text, unsigned long window) {
+    std::fprintf(stderr, "Tindervale: %s (window 0x%lx)\n", text, window);
+    if (gHost.display) XCloseDisplay(gHost.display);
+    gHost = HostWindow{};
+}
+
+void TakeSize(Renderer& renderer, int width, int height) {
+    renderer.width = renderer.clientWidth = width;
+    renderer.height = renderer.clientHeight = height;
+}
+
+// The snapshot follows the height as it does for a video mode; the texture is re-specified
+// only when its edge changes.
+void ResizeSnapshot(Renderer& renderer) {
+    const int32_t s = SnapshotSizeFor(renderer.height);
+    if (!renderer.snapshotTexture || s == renderer.snapshotSize) return;
+    renderer.snapshotSize = s;
+    glBindTexture(GL_TEXTURE_2D, renderer.snapshotTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, s, s, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+}
+
+// Puts the finished frame through the power curve inside the window: glCopyPixels with
+// the colour maps on. Leaves all GL state as it found it.
+void ApplyWindowGamma(const Renderer& renderer) {
+    const GammaRamp ramp = BuildGammaRamp(gHost.gammaExponent);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (GLenum cap : {GL_TEXTURE_2D, GL_DEPTH_TEST, GL_BLEND, GL_ALPHA_TEST, GL_FOG,
+                       GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_LIGHTING}) {
+        glDisable(cap);
+    }
+    glViewport(0, 0, renderer.width, renderer.height);
+    glPixelMapusv(GL_PIXEL_MAP_R_TO_R, 256, ramp.red);
+    glPixelMapusv(GL_PIXEL_MAP_G_TO_G, 256, ramp.green);
+    glPixelMapusv(GL_PIXEL_MAP_B_TO_B, 256, ramp.blue);
+    GLushort identity[256];  // the default alpha map would make every pixel transparent
+    for (int i = 0; i < 256; ++i) identity[i] = GLushort(i * 257);
+    glPixelMapusv(GL_PIXEL_MAP_A_TO_A, 256, identity);
+    glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
+    glReadBuffer(gHost.doubleBuffered ? GL_BACK : GL_FRONT);
+    glRasterPos2f(-1, -1);
+    glCopyPixels(0, 0, renderer.width, renderer.height, GL_COLOR);
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+}  // namespace
+
+bool OpenHostWindow(Renderer& renderer, unsigned long window) {
+    XSetErrorHandler(IgnoreXError);
+    gHost = HostWindow{};
+    gHost.display = XOpenDisplay(nullptr);
+    if (!gHost.display) {
+        std::fprintf(stderr, "Tindervale: cannot open the X display\n");
+        return false;
+    }
+    if (window == 0) window = VirtualRoot(gHost.display, DefaultScreen(gHost.display));
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(gHost.display, window, &attributes)) {
+        Fail("there is no such window", window);
+        return false;
+    }
+    gHost.window = window;
+    gHost.config = BestConfig(gHost.display, XScreenNumberOfScreen(attributes.screen),
+                              XVisualIDFromVisual(attributes.visual));
+    if (!gHost.config) {
+        Fail("the window's visual has no OpenGL support", window);
+        return false;
+    }
+    gHost.doubleBuffered = ConfigAttrib(gHost.display, gHost.config, GLX_DOUBLEBUFFER) != 0;
+    XSelectInput(gHost.display, window, StructureNotifyMask);
+    XSync(gHost.display, False);
+    renderer.hostWindow = window;
+    renderer.bitsPerPixel = attributes.depth >= 24 ? 32 : 16;
+    TakeSize(renderer, attributes.width, attributes.height);
+    return true;
+}
+
+bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, const char* title) {
+    XSetErrorHandler(IgnoreXError);
+    gHost = HostWindow{};
+    gHost.display = XOpenDisplay(nullptr);
+    if (!gHost.display) {
+        std::fprintf(stderr, "Tindervale: cannot open the X display\n");
+        return false;
+    }
+    Display* display = gHost.display;
+    const int screen = DefaultScreen(display);
+    gHost.config = BestConfig(display, screen, 0);
+    XVisualInfo* visual = gHost.config ? glXGetVisualFromFBConfig(display, gHost.config) : nullptr;
+    if (!visual) {
+        Fail("the display has no OpenGL visual", 0);
+        return false;
+    }
+    XSetWindowAttributes set{};
+    set.colormap = XCreateColormap(display, RootWindow(display, screen), visual->visual, AllocNone);
+    set.background_pixel = BlackPixel(display, screen);
+    set.border_pixel = 0;
+    set.event_mask = StructureNotifyMask;
+    gHost.window = XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(width),
+                                 unsigned(height), 0, visual->depth, InputOutput, visual->visual,
+                                 CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &set);
+    renderer.bitsPerPixel = visual->depth >= 24 ? 32 : 16;
+    XFree(visual);
+    gHost.own = true;
+    gHost.doubleBuffered = ConfigAttrib(display, gHost.config, GLX_DOUBLEBUFFER) != 0;
+    XStoreName(display, gHost.window, title);
+    gHost.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, gHost.window, &gHost.deleteWindow, 1);
+    XMapWindow(display, gHost.window);
+    XSync(display, False);
+    renderer.hostWindow = gHost.window;
+    TakeSize(renderer, width, height);
+    return true;
+}
+
+bool CreateHostGlContext(Renderer&) {
+    if (!gHost.display || !gHost.config) return false;
+    // A context of the old kind: everything of fixed-function OpenGL is there.
+    gHost.context = glXCreateNewContext(gHost.display, gHost.config, GLX_RGBA_TYPE, nullptr, True);
+    if (gHost.context && glXMakeCurrent(gHost.display, gHost.window, gHost.context)) return true;
+    std::fprintf(stderr, "Tindervale: no OpenGL context for window 0x%lx\n", gHost.window);
+    return false;
+}
+
+void PumpHostWindow(Renderer& renderer) {
+    if (!gHost.display) return;
+    int width = renderer.width, height = renderer.height;
+    while (XPending(gHost.display)) {
+        XEvent event;
+        XNextEvent(gHost.display, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == gHost.window) {
+            width = event.xconfigure.width;
+            height = event.xconfigure.height;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == gHost.window) {
+            os::gRunMode = os::RunMode::Quit;
+        } else if (event.type == ClientMessage && gHost.own &&
+                   Atom(event.xclient.data.l[0]) == gHost.deleteWindow) {
+            os::gRunMode = os::RunMode::Quit;
+        }
+    }
+    if (width == renderer.width && height == renderer.height) return;
+    TakeSize(renderer, width, height);
+    SetViewportAndProjection(width, height);
+    ResizeSnapshot(renderer);
+}
+
+void SetWindowGammaExponent(double exponent) { gHost.gammaExponent = exponent; }
+
+void SwapHostWindow(Renderer& renderer) {
+    if (!gHost.context) return;
+    if (gHost.gammaExponent != 1.0) ApplyWindowGamma(renderer);
+    if (gHost.doubleBuffered) {
+        glXSwapBuffers(gHost.display, gHost.window);
+    } else {
+        glFlush();
+    }
+}
+
+void CloseHostWindow(Renderer& renderer) {
+    if (gHost.display) {
+        glXMakeCurrent(gHost.display, 0, nullptr);
+        if (gHost.context) glXDestroyContext(gHost.display, gHost.context);
+        if (gHost.own) XDestroyWindow(gHost.display, gHost.window);
+        XSync(gHost.display, False);
+        XCloseDisplay(gHost.display);
+    }
+    gHost = HostWindow{};
+    renderer.hostWindow = 0;
+}

@@ -1,0 +1,84 @@
+// The GL frame beside the content generator's ray-traced picture of the same view: the first
+// key of each camera path, rendered by the frame-capture tool at the picture's size.
+#include <png.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool ReadPng(const std::filesystem::path& path, Picture& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+// Mean absolute difference per channel (red, green, blue), in 8-bit steps.
+std::array<double, 3> MeanAbsoluteDifference(const Picture& a, const Picture& b) {
+    std::array<double, 3> sum{};
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) sum[size_t(c)] += std::abs(int(a.rgba[i + size_t(c)]) - int(b.rgba[i + size_t(c)]));
+    }
+    const double n = double(a.rgba.size() / 4);
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+Picture Mirrored(const Picture& p) {
+    Picture m = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            for (int c = 0; c < 4; ++c)
+                m.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4 + size_t(c)] =
+                    p.rgba[(size_t(y) * size_t(p.width) + size_t(p.width - 1 - x)) * 4 + size_t(c)];
+    return m;
+}
+
+// Per channel, in 8-bit steps. The frame draws the room's own surfaces; the reference is the
+// render of the same surfaces (the generator also writes one with the models, fire and glows).
+constexpr double kBound = 3.0;
+
+TEST(PreviewComparison, FirstKeyOfEachCameraPathMatchesTheRayTracedView) {
+    const std::filesystem::path build = TV_BINARY_DIR;
+    const std::filesystem::path tool = build / "tools" / "tindervale-shot";
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "preview-compare";
+    std::filesystem::create_directories(out);
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE("camera " + std::to_string(k));
+        const std::filesystem::path shot = out / ("camera" + std::to_string(k) + ".png");
+        const std::string command =
+            tool.string() + " --camera " + std::to_string(k) + " --size 640x480 " + shot.string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        Picture frame, preview;
+        ASSERT_TRUE(ReadPng(shot, frame));
+        ASSERT_TRUE(ReadPng(build / "assets" / "preview" / ("camera" + std::to_string(k) + "_room.png"), preview));
+        ASSERT_EQ(frame.width, preview.width);
+        ASSERT_EQ(frame.height, preview.height);
+        const auto d = MeanAbsoluteDifference(frame, preview);
+        std::printf("camera %d: mean absolute difference %.2f %.2f %.2f\n", k, d[0], d[1], d[2]);
+        for (double channel : d) EXPECT_LE(channel, kBound);
+        // The bound tells a mirrored view apart.
+        const auto m = MeanAbsoluteDifference(Mirrored(frame), preview);
+        std::printf("camera %d mirrored: %.2f %.2f %.2f\n", k, m[0], m[1], m[2]);
+        EXPECT_GT(std::max({m[0], m[1], m[2]}), kBound);
+    }
+}
+
+}  // namespace
