@@ -92,13 +92,13 @@ Image WriteRoomAssets(const std::filesystem::path& mainDir, const std::filesyste
     }
     stamp("previews");
 
-    // The same views with only the room's own surfaces: what the saver draws before its
-    // models, fire and particles are added, to compare its frames with.
+    // The same views with the room's own surfaces and the fire: what the saver's first frame
+    // shows (its models appear a frame later, once their visibility queries come back, and
+    // no particle has been spawned yet), to compare that frame with.
     RoomScene bare = scene;
     bare.instances.erase(std::remove_if(bare.instances.begin(), bare.instances.end(),
                                         [](const Instance& in) { return in.kind == 3 || in.kind == 2; }),
                          bare.instances.end());
-    bare.fire = AnimatedModel{};
     bare.glows.clear();
     auto bareTracer = BuildTracer(bare, store);
     for (size_t c = 0; c < bare.cameras.size(); ++c) {

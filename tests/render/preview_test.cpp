@@ -51,9 +51,12 @@ Picture Mirrored(const Picture& p) {
     return m;
 }
 
-// Per channel, in 8-bit steps. The frame draws the room's own surfaces; the reference is the
-// render of the same surfaces (the generator also writes one with the models, fire and glows).
-constexpr double kBound = 3.0;
+// Per channel, in 8-bit steps. The first frame draws the room's own surfaces and the fire (the
+// models wait a frame for their visibility queries); the reference is the render of the same.
+// The fire's mipmapped flames come out a little dimmer than the tracer's, worth about 4 steps
+// in the close view of the fireplace; a mirrored view, a missing lightmap pass or the wrong
+// coordinate set are 20 and more.
+constexpr double kBound = 5.0;
 
 TEST(PreviewComparison, FirstKeyOfEachCameraPathMatchesTheRayTracedView) {
     const std::filesystem::path build = TV_BINARY_DIR;
