@@ -25,9 +25,11 @@ function(tv_test name)
           "SDL_AUDIODRIVER=dummy" "TMPDIR=${CMAKE_BINARY_DIR}/test-tmp")
   if(TINDERVALE_SANITIZE)
     # Also reaches every saver and tool the test starts. The GL driver's and the X
-    # libraries' own allocations are not ours to free (see the suppressions file).
+    # libraries' own allocations are not ours to free (see the suppressions file); the
+    # driver is preloaded so that its leaks still carry its name after SDL unloads it.
     list(APPEND env
-      "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+      "LD_PRELOAD=${TV_GL_DRIVER}"
+      "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/leaks.supp:print_suppressions=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
