@@ -18,8 +18,11 @@
 
 #include "app/app.h"
 #include "archive/archive.h"
+#include "effects/effects.h"
+#include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "settings/settings.h"
 #include "textures/textures.h"
 
@@ -80,9 +83,26 @@ struct Counter {
     double bound;  // |value| at most this; 0 for none
 };
 
-// The room's counters (particles and emitters alive, camera path changes, the train's
-// position on its track, the clock hands) join this table when the room is in the saver:
-// each is one line with its reader.
+double LiveParticles() {
+    double n = 0;
+    for (const EmitterGroup& g : gParticleManager.groups) n += g.liveCount;
+    return n;
+}
+double Emitters() {
+    double n = 0;
+    for (const EmitterGroup& g : gParticleManager.groups) n += double(g.emitters.size());
+    return n;
+}
+
+// Camera path changes: counted whenever the current path differs from the last frame's.
+int32_t gLastCamera = -2;
+int64_t gCameraChanges = 0;
+void WatchCamera() {
+    if (gScene.currentCamera != gLastCamera) ++gCameraChanges;
+    gLastCamera = gScene.currentCamera;
+}
+
+// A new watched value is one line here with its reader.
 const Counter kCounters[] = {
     {"frames", [] { return double(gFrames); }, Expect::Moves, 0},
     {"dt", [] { return double(gRenderer.clock.dt); }, Expect::Free, 2},
@@ -95,6 +115,11 @@ const Counter kCounters[] = {
     // What malloc has handed out and not had back: growth here is ours (or a library's
     // allocations through us); growth of the resident size alone is the allocator or the driver.
     {"heapKb", [] { const struct mallinfo2 m = mallinfo2(); return double(m.uordblks + m.hblkhd) / 1024; }, Expect::Free, 0},
+    {"particles", LiveParticles, Expect::Free, 0},
+    {"emitters", Emitters, Expect::Free, 0},
+    {"cameraChanges", [] { return double(gCameraChanges); }, Expect::Moves, 0},
+    {"cameraPhase", [] { return double(gCameraPathPhase); }, Expect::Free, 1.5},
+    {"trainParameter", [] { return double(gTrainParameter); }, Expect::Moves, 0},
     {"textures", [] { return double(gTextureManager.textures.size()); }, Expect::Steady, 0},
     {"quadQueueCapacity", [] { return double(gRenderer.quadQueue.capacity()); }, Expect::Steady, 0},
 };
@@ -121,6 +146,7 @@ void TakeSample() {
 void (*gDrawOverlay)() = nullptr;
 void CountFrame() {
     if (gDrawOverlay) gDrawOverlay();
+    WatchCamera();
     ++gFrames;
     if (gFrames % gSampleEvery == 0) TakeSample();
     if (gFrames >= gLastFrame) os::gRunMode = os::RunMode::Quit;
