@@ -1,8 +1,9 @@
 # The two commands a new user needs: `make run` and `make test`.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test configure-asan build-asan test-asan clean
 
 all: build
 
@@ -21,5 +22,17 @@ run: build
 test: build
 	@scripts/run-tests $(BUILD) $(JOBS)
 
+# Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer. The
+# assets come from the normal build: generating them again would only repeat its work.
+configure-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINDERVALE_SANITIZE=ON \
+	  -DTINDERVALE_BENCH=OFF -DTINDERVALE_PREBUILT_ASSETS=$(abspath $(BUILD))/assets >/dev/null
+
+build-asan: build configure-asan
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-asan: build-asan
+	@scripts/run-tests $(ASAN_BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

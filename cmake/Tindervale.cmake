@@ -18,10 +18,21 @@ function(tv_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
-    TV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    TV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TV_ASSETS_DIR="${TV_ASSETS}")
   add_test(NAME ${name} COMMAND ${name})
   set(env "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}"
           "SDL_AUDIODRIVER=dummy" "TMPDIR=${CMAKE_BINARY_DIR}/test-tmp")
+  if(TINDERVALE_SANITIZE)
+    # Also reaches every saver and tool the test starts. The GL driver's and the X
+    # libraries' own allocations are not ours to free (see the suppressions file); the
+    # driver is preloaded so that its leaks still carry its name after SDL unloads it.
+    list(APPEND env
+      "LD_PRELOAD=${TV_GL_DRIVER}"
+      "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0"
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/leaks.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 FIXTURES_REQUIRED tv_test_folders)
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK saver)

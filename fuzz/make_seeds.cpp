@@ -1,5 +1,8 @@
-// Writes a starting corpus for the RAR fuzzer: small archives that reach every part of the
-// reader (stored entries, each kind of RAR 2.0 symbol, multimedia mode, solid runs).
+// Writes a starting corpus for the binary readers' fuzzers, one folder each: small archives
+// that reach every part of the RAR reader (stored entries, each kind of RAR 2.0 symbol,
+// multimedia mode, solid runs), and small images of every layout the decoders take.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +11,7 @@
 #include "archive/rar_writer.h"
 #include "tests/archive/rar20_writer.h"
 #include "tests/archive/rar_test_support.h"
+#include "tests/textures/image_fixtures.h"
 
 using namespace rar20test;
 
@@ -46,6 +50,51 @@ Block Sound(int channels, int frames) {
     return b;
 }
 
+// A few pixels of a gradient in the given bytes per pixel.
+std::vector<uint8_t> Gradient(int width, int height, int bytesPerPixel) {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < width * height * bytesPerPixel; ++i) pixels.push_back(uint8_t(i * 37 + 11));
+    return pixels;
+}
+
+void WriteImages(const std::string& dir) {
+    using fixtures::Tga;
+    const std::string tga = dir + "/tga", bmp = dir + "/bmp", jpeg = dir + "/jpeg";
+    for (const std::string& d : {tga, bmp, jpeg}) mkdir(d.c_str(), 0755);
+
+    Write(tga, "rgb24.tga", Tga(2, 3, 2, 24, Gradient(3, 2, 3)));
+    Write(tga, "rgba32-id.tga", Tga(2, 2, 2, 32, Gradient(2, 2, 4), 5));
+    Write(tga, "rgb16.tga", Tga(2, 4, 1, 16, Gradient(4, 1, 2)));
+    // Run-length packets: a run of three, then two literal pixels.
+    Write(tga, "rle24.tga", Tga(10, 5, 1, 24, {0x82, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}));
+    Write(tga, "rle32.tga", Tga(10, 2, 2, 32, {0x83, 1, 2, 3, 4}));
+
+    using fixtures::BmpSpec;
+    auto rows = [](int width, int height, int bits) {
+        std::vector<fixtures::Bytes> out;
+        for (int y = 0; y < height; ++y) out.push_back(Gradient((width * bits + 7) / 8, 1, 1));
+        return out;
+    };
+    Write(bmp, "rgb24.bmp", fixtures::Bmp({.width = 3, .height = 2, .bits = 24, .rows = rows(3, 2, 24)}));
+    Write(bmp, "topdown32.bmp", fixtures::Bmp({.width = 2, .height = -2, .bits = 32, .rows = rows(2, 2, 32)}));
+    Write(bmp, "rgb16.bmp", fixtures::Bmp({.width = 3, .height = 1, .bits = 16, .rows = rows(3, 1, 16)}));
+    Write(bmp, "fields565.bmp", fixtures::Bmp({.width = 2, .height = 2, .bits = 16, .compression = 3,
+                                               .masks = {0xF800, 0x07E0, 0x001F}, .rows = rows(2, 2, 16)}));
+    Write(bmp, "fields-v4.bmp", fixtures::Bmp({.infoSize = 108, .width = 2, .height = 1, .bits = 32, .compression = 3,
+                                               .masks = {0xFF0000, 0xFF00, 0xFF}, .rows = rows(2, 1, 32)}));
+    for (uint16_t bits : {1, 4, 8}) {
+        Write(bmp, "palette" + std::to_string(bits) + ".bmp",
+              fixtures::Bmp({.width = 5, .height = 2, .bits = bits, .colorsUsed = 2,
+                             .palette = {0x102030, 0xA0B0C0}, .rows = rows(5, 2, bits)}));
+    }
+    Write(bmp, "core8.bmp", fixtures::Bmp({.infoSize = 12, .width = 2, .height = 2, .bits = 8,
+                                           .palette = {0xFF0000, 0x00FF00}, .rows = rows(2, 2, 8)}));
+
+    Write(jpeg, "baseline.jpg", fixtures::EncodeJpeg(9, 5, 3, Gradient(9, 5, 3), false));
+    Write(jpeg, "progressive.jpg", fixtures::EncodeJpeg(9, 5, 3, Gradient(9, 5, 3), true));
+    Write(jpeg, "grey.jpg", fixtures::EncodeJpeg(8, 8, 1, Gradient(8, 8, 1), false));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +102,10 @@ int main(int argc, char** argv) {
         std::fputs("usage: make_seeds DIR\n", stderr);
         return 2;
     }
-    std::string dir = argv[1];
+    mkdir(argv[1], 0755);
+    WriteImages(argv[1]);
+    std::string dir = std::string(argv[1]) + "/rar_extract";
+    mkdir(dir.c_str(), 0755);
     Write(dir, "stored.rar", PackStoredArchive({{"Textures", {}, true}, {"Textures\\a.tga", {1, 2, 3}, false}, {"b", {4}, false}}));
 
     std::vector<Op> copies;

@@ -17,6 +17,7 @@ size_t ReadMemory(void* buffer, size_t size, size_t count, void* source) {
     if (size == 0 || count == 0) return 0;
     size_t left = reader->data.size() - reader->position;
     size_t items = std::min(count, left / size);
+    if (items == 0) return 0;  // an empty stream has no data pointer to copy from
     std::memcpy(buffer, reader->data.data() + reader->position, items * size);
     reader->position += items * size;
     return items;

@@ -64,7 +64,7 @@ struct Connection {
 // ---------------------------------------------------------------------------- preview
 // The preview picture as the saver carries it, rows top first.
 std::optional<DecodedImage> PreviewPicture() {
-    std::string bytes = ReadFile(fs::path(TV_BINARY_DIR) / "assets/resources/preview.bmp");
+    std::string bytes = ReadFile(fs::path(TV_ASSETS_DIR) / "resources/preview.bmp");
     return DecodeBmpBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 

@@ -36,7 +36,7 @@ TEST(Generator, ASecondRunGivesTheSameFilesAndArchives) {
     const fs::path out = pattern;
     ASSERT_EQ(RunProgram({TV_BINARY_DIR "/content/tindervale-content", out.string()}), 0);
 
-    const fs::path built = TV_BINARY_DIR "/assets";
+    const fs::path built = TV_ASSETS_DIR;
     size_t files = 0;
     for (const char* tree : {"main", "overlay", "resources"}) {
         for (const auto& entry : fs::recursive_directory_iterator(built / tree)) {

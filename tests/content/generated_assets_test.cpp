@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kAssets = TV_BINARY_DIR "/assets/";
+const std::string kAssets = TV_ASSETS_DIR "/";
 
 struct Archive {
     std::vector<uint8_t> bytes;

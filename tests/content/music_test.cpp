@@ -80,7 +80,7 @@ TEST(MusicSynthesis, BlocksJoinSeamlesslyWhateverTheThreadCount) {
 }
 
 TEST(GeneratedMusic, DecodesToTheWholePieceBelowFullScaleAndLoopsQuietly) {
-    const std::vector<uint8_t> bytes = probe::ReadBytes(TV_BINARY_DIR "/assets/main/Music/music.ogg");
+    const std::vector<uint8_t> bytes = probe::ReadBytes(TV_ASSETS_DIR "/main/Music/music.ogg");
     ASSERT_FALSE(bytes.empty());
     EXPECT_LT(bytes.size(), 3u * 1024 * 1024);
     probe::DecodedAudio audio;

@@ -145,7 +145,7 @@ TEST(DefinitionReader, TruncatedAtEveryOffsetKeepsTheWholeEmittersOnly) {
 }
 
 std::vector<uint8_t> GeneratedFile(const std::string& name) {
-    std::ifstream in(std::string(TV_BINARY_DIR) + "/assets/main/Particles/" + name + ".bin", std::ios::binary);
+    std::ifstream in(std::string(TV_ASSETS_DIR) + "/main/Particles/" + name + ".bin", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -21,7 +21,7 @@ inline std::vector<uint8_t> ReadBinary(const std::string& path) {
 }
 
 inline std::vector<uint8_t> GeneratedModelBytes(const std::string& name) {
-    return ReadBinary(std::string(TV_BINARY_DIR) + "/assets/main/Models/" + name + ".BSM");
+    return ReadBinary(std::string(TV_ASSETS_DIR) + "/main/Models/" + name + ".BSM");
 }
 
 // The model without the manager: no textures, no vertex ranges.

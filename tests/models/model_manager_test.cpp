@@ -17,7 +17,7 @@ class ModelManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::EnsureGlContext());
-        UseArchive(fixtures::ReadBinary(std::string(TV_BINARY_DIR) + "/assets/main.rar"));
+        UseArchive(fixtures::ReadBinary(std::string(TV_ASSETS_DIR) + "/main.rar"));
         ASSERT_FALSE(archive.empty());
         os::SetMessageBoxRecorder([this](const os::MessageBoxCall& call) { boxes.push_back(call); });
     }

@@ -89,7 +89,7 @@ AnimatedModel ReadFixture(const FixtureMesh& f) {
 }
 
 std::vector<uint8_t> ReadGenerated(const char* name) {
-    std::ifstream in(std::string(TV_BINARY_DIR "/assets/main/Models/") + name, std::ios::binary);
+    std::ifstream in(std::string(TV_ASSETS_DIR "/main/Models/") + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -333,7 +333,7 @@ TEST_F(SceneFileTest, TruncatedAtEveryOffset) {
 // The room the content generator writes, read by the saver's reader and by the generator's
 // own independent one.
 TEST_F(SceneFileTest, TheGeneratedRoom) {
-    const std::filesystem::path path = std::filesystem::path(TV_BINARY_DIR) / "assets" / "main" / "Models" / "test.BSS";
+    const std::filesystem::path path = std::filesystem::path(TV_ASSETS_DIR) / "main" / "Models" / "test.BSS";
     const std::vector<uint8_t> bytes = layout::ReadFile(path);
     const layout::Scene written = layout::ParseScene(bytes);
     const SceneFile file = ReadSceneFile(bytes);
@@ -398,7 +398,7 @@ namespace {
 TEST_F(SceneFileTest, LoadSceneReadsTheRoomFromTheArchive) {
     ASSERT_TRUE(testsupport::EnsureGlContext());
     const std::vector<uint8_t> archive =
-        layout::ReadFile(std::filesystem::path(TV_BINARY_DIR) / "assets" / "main.rar");
+        layout::ReadFile(std::filesystem::path(TV_ASSETS_DIR) / "main.rar");
     OpenAssetPack({archive.data(), uint32_t(archive.size())}, {});
     LoadScene();
     size_t models = 0, animated = 0, batches = 0, untextured = 0;

@@ -23,7 +23,7 @@ using namespace soundtest;
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> ShippedMusic() {
-    std::ifstream in(fs::path(TV_BINARY_DIR) / "assets/main/Music/music.ogg", std::ios::binary);
+    std::ifstream in(fs::path(TV_ASSETS_DIR) / "main/Music/music.ogg", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kMain = fs::path(TV_BINARY_DIR) / "assets" / "main";
+const fs::path kMain = fs::path(TV_ASSETS_DIR) / "main";
 
 bool Exists(const std::string& folder, const std::string& name) { return fs::is_regular_file(kMain / folder / name); }
 
