@@ -18,6 +18,7 @@ void RunMainLoop() {
         UpdateCountdown(gLocalClock);
         RenderFrame(gRenderer);
         CheckInput();
+        PaceFrame(gRenderer);
     }
 }
 

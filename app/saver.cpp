@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "archive/archive.h"
+#include "effects/effects.h"
+#include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
@@ -63,6 +65,8 @@ void ShutdownSaver() {
     RestoreDisplayGamma();
     DestroyScene(gScene);
     ReleaseAllTextures();
+    ReleaseAllEmitters(gParticleManager);
+    ReleaseAllModels();
     ShutdownRenderer(gRenderer);
     DestroySaverWindow(gRenderer);
     os::CloseLog();

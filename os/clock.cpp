@@ -1,5 +1,6 @@
 #include "os/os.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace os {
@@ -21,7 +22,13 @@ uint32_t SystemTicks() {
     return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1'000'000);
 }
 
-const ClockSource kSystemClock{SystemCounter, SystemFrequency, SystemTicks};
+void SystemSleepUntil(int64_t counter) {
+    const timespec until{time_t(counter / 1'000'000'000), long(counter % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+const ClockSource kSystemClock{SystemCounter, SystemFrequency, SystemTicks, SystemSleepUntil};
 const ClockSource* gClock = &kSystemClock;
 
 }  // namespace
@@ -30,5 +37,8 @@ void SetClockSource(const ClockSource* source) { gClock = source ? source : &kSy
 bool QueryPerformanceCounter(int64_t* out) { return gClock->readCounter(out); }
 int64_t QueryPerformanceFrequency() { return gClock->counterFrequency(); }
 uint32_t GetTickCount() { return gClock->tickCount(); }
+void SleepUntil(int64_t counter) {
+    if (gClock->sleepUntil) gClock->sleepUntil(counter);
+}
 
 }  // namespace os

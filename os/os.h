@@ -31,11 +31,14 @@ struct ClockSource {
     bool (*readCounter)(int64_t* out);
     int64_t (*counterFrequency)();
     uint32_t (*tickCount)();
+    void (*sleepUntil)(int64_t counter) = nullptr;  // null: a fake clock does not sleep
 };
 void SetClockSource(const ClockSource* source);  // nullptr restores the system clocks
 bool QueryPerformanceCounter(int64_t* out);
 int64_t QueryPerformanceFrequency();
 uint32_t GetTickCount();
+// Sleeps until the performance counter reaches `counter` (at once when it already has).
+void SleepUntil(int64_t counter);
 
 // ---------------------------------------------------------------------------- local time
 // The eight fields of a Windows SYSTEMTIME.

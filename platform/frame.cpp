@@ -60,10 +60,19 @@ void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, flo
         OverlayQuad{x, y, halfWidth, halfHeight, red, green, blue, alpha, blendSource, blendDest, texture});
 }
 
+// A quad weighted by its own alpha adds nothing at alpha 0: the faded-out snapshot and the
+// finished fade are queued every frame, and each would cost a full-screen blend.
+bool QuadChangesPixels(const OverlayQuad& q) {
+    const bool weightedByAlpha = q.blendSource == GL_SRC_ALPHA &&
+                                 (q.blendDest == GL_ONE_MINUS_SRC_ALPHA || q.blendDest == GL_ONE);
+    return !(weightedByAlpha && q.alpha <= 0.0f);
+}
+
 // Leaves blending and texturing on, the last quad's blend function and texture.
 void DrawQuadQueue(Renderer& renderer) {
     GlSetEnabled(GlCap::Blend, true);
     for (const OverlayQuad& q : renderer.quadQueue) {
+        if (!QuadChangesPixels(q)) continue;
         glColor4f(q.red, q.green, q.blue, q.alpha);
         GlBlendFunc(q.blendSource, q.blendDest);
         GlSetEnabled(GlCap::Texture2D, true);

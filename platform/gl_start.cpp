@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -45,7 +46,10 @@ void StartOpenGl(Renderer& renderer) {
     GlBindTexture(renderer.snapshotTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, s, s, 0);
+    // Black, as a copy of the just-cleared screen would be; a copy would wait for the swap
+    // and, on a software renderer, build its copy routine before the loading picture shows.
+    const std::vector<uint8_t> black(size_t(s) * size_t(s) * 3, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, s, s, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
     GlTexEnvMode(GL_MODULATE);
 
     GlSetEnabled(GlCap::DepthTest, true);

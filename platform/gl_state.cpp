@@ -98,6 +98,7 @@ void GlBindArrayBuffer(uint32_t buffer) {
     gGlState.arrayBuffer = buffer;
     // A pointer set up while another buffer was bound means something else now.
     gGlState.texCoordKnown = false;
+    gGlState.secondTexCoordKnown = false;
     Count();
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
 }
@@ -113,4 +114,37 @@ void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset) {
     Count();
     // With a buffer bound the base is null and the pointer is a byte offset into the buffer.
     glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset));
+}
+
+void GlSetSecondTexture(uint32_t texture) {
+    if (gGlState.secondUnitKnown && gGlState.secondTexture == texture) return;
+    const bool wasOn = gGlState.secondUnitKnown && gGlState.secondTexture != 0;
+    gGlState.secondUnitKnown = true;
+    gGlState.secondTexture = texture;
+    Count();
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    if (texture) {
+        if (!wasOn) glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t offset) {
+    // Off is recorded as null; an array at offset 0 of a buffer is not something we draw.
+    const void* pointer = on ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset) : nullptr;
+    if (gGlState.secondTexCoordKnown && gGlState.secondTexCoordPointer == pointer) return;
+    gGlState.secondTexCoordKnown = true;
+    gGlState.secondTexCoordPointer = pointer;
+    Count();
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    if (on) {
+        glTexCoordPointer(2, GL_FLOAT, stride, pointer);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
 }

@@ -74,6 +74,11 @@ struct Renderer {
     int32_t occlusionCounterBits = 0;
 
     double savedGamma = 1.0;
+
+    // The saver loop's frame cap, in performance-counter units; 0 when the swap itself
+    // waits for the display.
+    int64_t framePeriod = 0;
+    int64_t frameDeadline = 0;
 };
 extern Renderer gRenderer;
 
@@ -90,6 +95,7 @@ enum class GlCap : uint8_t {
     Blend, AlphaTest, Lighting, Texture2D, CullFace, DepthTest, Fog, TexGenS, TexGenT, TexGenR, Count
 };
 enum class GlClientArray : uint8_t { Vertex, Normal, TexCoord, Color, Count };
+// The second texture unit's coordinate array has its own switch: see GlSecondTexCoordArray.
 inline constexpr uint32_t kGlUnknown = 0xFFFFFFFFu;
 
 struct GlState {
@@ -109,6 +115,12 @@ struct GlState {
     const void* texCoordBase = nullptr;
     uint32_t texCoordOffset = 0;
     int32_t texCoordStride = 0;
+    // The second texture unit: 2D texturing with `secondTexture` bound when it is not 0, off
+    // when it is; and its coordinate array. The active units stay the first ones between calls.
+    bool secondUnitKnown = false;
+    uint32_t secondTexture = 0;
+    bool secondTexCoordKnown = false;
+    const void* secondTexCoordPointer = nullptr;  // null: the array is off
     uint64_t issuedCalls = 0;  // GL calls the setters made; kept across invalidation
 };
 extern GlState gGlState;
@@ -126,6 +138,10 @@ void GlTexEnvMode(uint32_t mode);
 void GlBindArrayBuffer(uint32_t buffer);
 // Two floats per vertex at base + offset; base is null when a buffer object is bound.
 void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset);
+// Needs the multitexture entry points. Texture 0 switches the unit's texturing off.
+void GlSetSecondTexture(uint32_t texture);
+// The second unit's coordinate array on at base + offset, or off when `on` is false.
+void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t offset);
 
 // ---------------------------------------------------------------------------- window
 // Creates the full-screen saver window at width x height, switching the display mode and
@@ -162,10 +178,22 @@ void RenderFrame(Renderer& renderer);
 void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, float halfHeight,
                       float red, float green, float blue, float alpha, uint32_t texture,
                       uint32_t blendSource, uint32_t blendDest);
+bool QuadChangesPixels(const OverlayQuad& quad);
+// Draws and empties the queue, skipping quads that cannot change a pixel.
 void DrawQuadQueue(Renderer& renderer);
 void Begin2D();
 void End2D();
 void SwapFrame(Renderer& renderer);
+
+// ---------------------------------------------------------------------------- frame pacing
+// Nanoseconds per refresh at refreshHz (60 Hz when the display does not say).
+int64_t FramePeriodFor(int refreshHz);
+// The next frame's deadline one period after the last, never earlier than now.
+int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period);
+// Caps the loop at the display's refresh rate when the swap does not wait for it.
+void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay);
+// Sleeps out the rest of this frame's period (nothing when no cap is set).
+void PaceFrame(Renderer& renderer);
 
 // ---------------------------------------------------------------------------- gamma
 // The display's gamma ramp: 256 entries per channel. Displays with ramps of another size

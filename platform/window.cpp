@@ -1,6 +1,8 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 
@@ -64,6 +66,28 @@ void RestoreDesktopAtExit() {
     RestoreDisplayGamma();
 }
 
+// True when a window manager runs on the display. Without one nobody answers a full-screen
+// request (SDL waits a tenth of a second for the answer), and a borderless window of the
+// desktop's size already covers the screen.
+bool WindowManagerRuns() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    bool found = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                   &format, &count, &after, &value) == Success &&
+                type == XA_WINDOW && count == 1;
+        if (value) XFree(value);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
 }  // namespace
 
 SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) {
@@ -76,7 +100,8 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     if (SDL_GetDesktopDisplayMode(0, &current) != 0) {
         os::ShowMessageBox("Could Not Enum Display Settings", "Error");
     } else if (width == current.w && height == current.h) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // the desktop size: nothing to switch
+        // The desktop size: nothing to switch.
+        if (WindowManagerRuns()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     } else if (FindDisplayMode(width, height, current, &target)) {
         switchMode = true;
     } else {
@@ -108,7 +133,8 @@ void CreateGlContext(Renderer& renderer) {
     renderer.glContext = SDL_GL_CreateContext(renderer.window);
     if (renderer.glContext) {
         SDL_GL_MakeCurrent(renderer.window, renderer.glContext);
-        SDL_GL_SetSwapInterval(1);  // follow the display refresh where the driver can
+        // Follow the display refresh where the driver can; elsewhere the loop caps itself.
+        StartFramePacing(renderer, SDL_GL_SetSwapInterval(1) == 0);
     }
     SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
 }

@@ -13,22 +13,32 @@
 // when the scene arrays are bound from the buffer object again.
 extern bool gSceneBufferReleased;
 
+// Lightmaps are multiplied in the base pass's draw on the second texture unit when the
+// driver has one; tests (and drivers with one unit) draw them as a pass of their own.
+extern bool gTwoPassLightmaps;
+bool LightmapsInBasePass();
+// The second texture unit off, with its coordinate array: before a draw that is not the
+// room's own (models, the animated model) inside a pass.
+void ReleaseSecondUnit();
+
 // Creates scene.vertexBuffer and fills it with gSceneVertices (static). Leaves array buffer 0
 // bound; the client copy stays in memory.
 void UploadSceneVertices(Scene& scene);
 // Vertex, normal and texture-coordinate arrays of the shared vertex array, from the buffer
-// object when there is one, else from client memory. Leaves those three arrays enabled.
+// object when there is one, else from client memory. Leaves those three arrays enabled, and
+// the lightmap coordinates on the second unit when lightmaps are drawn in the base pass.
 void BindSceneVertices(const Scene& scene);
-// Leaves the vertex, normal, texture-coordinate and colour arrays off and array buffer 0
-// bound (when buffer objects are in use).
+// Leaves the vertex, normal, texture-coordinate and colour arrays off, the second texture
+// unit off and array buffer 0 bound (when buffer objects are in use).
 void UnbindSceneVertices(const Scene& scene);
 // One batch with its material passes. Leaves the blend function (SRC_ALPHA,
 // ONE_MINUS_SRC_ALPHA), depth writes on, culling on, texture-coordinate generation off, the
 // texture environment MODULATE and the texture coordinates at the uv set; the depth function
 // LESS after an illumination or lightmap pass; lighting off and blending on after a plain
 // batch, lighting on and blending off after an additive one without extra passes, both on
-// after an extra pass; 2D texturing off after an environment map or an untextured call,
-// else on.
+// after an extra pass or a lightmap; 2D texturing off after an environment map or an
+// untextured call, else on; the second texture unit on with the lightmap after a lightmapped
+// batch drawn in one pass, else off.
 void DrawSurfaceBatch(const SurfaceBatch& batch, bool untextured);
 // One GL light per entry of the object's light list from GL_LIGHT0 up (no more than the
 // driver has), then lighting on. Leaves those lights and lighting enabled.
@@ -41,7 +51,8 @@ int32_t MaxGlLights();
 // ---------------------------------------------------------------------------- passes
 // The scene's part of a frame: fog, culling, the camera along its path (the next path when
 // it ends), key tracks, visibility and the opaque pass. Leaves 2D texturing on with texture
-// 0 bound; fog is on unless the query path has issued its queries.
+// 0 bound; fog is on (while any mesh reaches past the fog's start: nearer, fog changes
+// nothing) unless the query path has issued its queries.
 void DrawSceneFrame(Scene& scene, float dt);
 // The opaque and glass visible lists through the object-list pass. Each leaves the client
 // arrays off, no array buffer bound, the alpha test on (GREATER with its reference) and

@@ -18,8 +18,10 @@ constexpr ObjectListPass kOpaquePass{&Scene::opaqueVisible, 0.001f};
 constexpr ObjectListPass kGlassPass{&Scene::glassVisible, 0.00001f};
 
 // A draw written elsewhere (models, the animated fire) may set GL state without the record.
+// The scene arrays are left as they are: meshes come before models in every list.
 void CallDrawHook(void (*hook)(SceneObject&), SceneObject& object) {
     if (!hook) return;
+    ReleaseSecondUnit();
     hook(object);
     InvalidateGlState();
 }
@@ -55,6 +57,21 @@ void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
     UnbindSceneVertices(scene);
 }
 
+constexpr float kFogStart = 2720, kFogEnd = 12600;
+
+// Linear fog leaves every fragment nearer than its start untouched, so while all of the
+// room's meshes lie nearer than that the fog is switched off: the same picture for less work.
+bool FogCanShow(const Scene& scene, Vector3 eye) {
+    for (const auto& object : scene.objects) {
+        if (object->batches.empty()) continue;
+        const Vector3 lo = object->boundsMin, hi = object->boundsMax;
+        const Vector3 far{std::max(eye.x - lo.x, hi.x - eye.x), std::max(eye.y - lo.y, hi.y - eye.y),
+                          std::max(eye.z - lo.z, hi.z - eye.z)};
+        if (Length(far) >= kFogStart) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void DrawOpaquePass(Scene& scene) { DrawObjectList(scene, kOpaquePass); }
@@ -62,19 +79,20 @@ void DrawGlassPass(Scene& scene) { DrawObjectList(scene, kGlassPass); }
 
 void DrawSceneFrame(Scene& scene, float dt) {
     static constexpr GLfloat kFogColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    GlSetEnabled(GlCap::Fog, true);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogfv(GL_FOG_COLOR, kFogColour);
     glFogf(GL_FOG_DENSITY, 0.00001f);
-    glFogf(GL_FOG_START, 2720);
-    glFogf(GL_FOG_END, 12600);
+    glFogf(GL_FOG_START, kFogStart);
+    glFogf(GL_FOG_END, kFogEnd);
     GlSetEnabled(GlCap::CullFace, true);
 
     if (Camera* camera = CurrentCamera(scene)) {
         UpdateCamera(*camera, dt);
         if (camera->finished) NextCamera(scene, dt);
     }
-    if (Camera* camera = CurrentCamera(scene)) ApplyCamera(*camera);
+    Camera* camera = CurrentCamera(scene);
+    GlSetEnabled(GlCap::Fog, !camera || FogCanShow(scene, camera->position));
+    if (camera) ApplyCamera(*camera);
 
     GlSetEnabled(GlCap::Blend, true);
     GlSetEnabled(GlCap::AlphaTest, true);

@@ -9,6 +9,7 @@
 #include "render/render.h"
 
 bool gSceneBufferReleased = false;
+bool gTwoPassLightmaps = false;
 
 namespace {
 
@@ -31,17 +32,36 @@ const void* CurrentBase() {
 // The passes drawn over a batch's range after the base pass, in order. Each touches exactly
 // the base pass's pixels (depth EQUAL, no depth writes) and combines its texture with them:
 // the glow map adds, the lightmap multiplies (for an opaque texel, destination × lightmap).
+// A multiplying pass can instead ride on the base pass's draw in the second texture unit
+// (MODULATE: the same product for opaque texels, one draw instead of two, which halves the
+// fill cost of the room on a software rasterizer); it does so when the batch has no pass
+// between the two and is not additive.
 struct ExtraPass {
     uint8_t SurfaceBatch::*flag;
     uint32_t SurfaceBatch::*texture;
     GLenum blendSource, blendDest;
     uint32_t texCoordOffset;
+    bool foldsIntoBasePass;
 };
 constexpr ExtraPass kExtraPasses[] = {
-    {&SurfaceBatch::hasIllumination, &SurfaceBatch::illuminationTexture, GL_SRC_COLOR, GL_ONE, kUvOffset},
+    {&SurfaceBatch::hasIllumination, &SurfaceBatch::illuminationTexture, GL_SRC_COLOR, GL_ONE, kUvOffset, false},
     {&SurfaceBatch::hasLightmap, &SurfaceBatch::lightmapTexture, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR,
-     kLightmapUvOffset},
+     kLightmapUvOffset, true},
 };
+constexpr const ExtraPass& kLightmapPass = kExtraPasses[1];
+
+bool HasSecondUnit() {
+    static const bool has = [] {
+        GLint units = 1;
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+        return units >= 2 && glActiveTextureARB && glClientActiveTextureARB;
+    }();
+    return has;
+}
+
+bool FoldsLightmap(const SurfaceBatch& batch) {
+    return batch.*kLightmapPass.flag && !batch.additive && !batch.hasIllumination && LightmapsInBasePass();
+}
 
 void DrawRange(const SurfaceBatch& batch) { glDrawArrays(GL_TRIANGLES, batch.firstVertex, batch.vertexCount); }
 
@@ -69,6 +89,8 @@ void SetTexGen(bool on) {
 }
 
 }  // namespace
+
+bool LightmapsInBasePass() { return !gTwoPassLightmaps && HasSecondUnit(); }
 
 void UploadSceneVertices(Scene& scene) {
     GLuint buffer = 0;
@@ -100,9 +122,17 @@ void BindSceneVertices(const Scene& scene) {
     glVertexPointer(3, GL_FLOAT, kStride, At(base, 0));
     glNormalPointer(GL_FLOAT, kStride, At(base, 12));
     GlTexCoordPointer(kStride, base, kUvOffset);
+    if (LightmapsInBasePass()) GlSecondTexCoordArray(true, kStride, base, kLightmapPass.texCoordOffset);
+}
+
+void ReleaseSecondUnit() {
+    if (!HasSecondUnit()) return;
+    GlSetSecondTexture(0);
+    GlSecondTexCoordArray(false, 0, nullptr, 0);
 }
 
 void UnbindSceneVertices(const Scene& scene) {
+    ReleaseSecondUnit();
     GlSetClientArray(GlClientArray::Vertex, false);
     GlSetClientArray(GlClientArray::Normal, false);
     GlSetClientArray(GlClientArray::TexCoord, false);
@@ -111,6 +141,8 @@ void UnbindSceneVertices(const Scene& scene) {
 }
 
 void DrawSurfaceBatch(const SurfaceBatch& batch, bool untextured) {
+    const bool foldLightmap = FoldsLightmap(batch);
+    if (LightmapsInBasePass()) GlSetSecondTexture(foldLightmap ? batch.*kLightmapPass.texture : 0);
     GlSetEnabled(GlCap::Lighting, false);
     GlSetEnabled(GlCap::Blend, true);
     GlDepthMask(true);
@@ -141,8 +173,13 @@ void DrawSurfaceBatch(const SurfaceBatch& batch, bool untextured) {
         GlDepthMask(true);
         GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
+    if (foldLightmap) {
+        // What the lightmap pass would have left.
+        GlSetEnabled(GlCap::Lighting, true);
+        GlDepthFunc(GL_LESS);
+    }
     for (const ExtraPass& pass : kExtraPasses) {
-        if (batch.*pass.flag) DrawExtraPass(batch, pass);
+        if (batch.*pass.flag && !(pass.foldsIntoBasePass && foldLightmap)) DrawExtraPass(batch, pass);
     }
     if (batch.twoSided) GlSetEnabled(GlCap::CullFace, true);
     if (batch.hasEnvironmentMap) {

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "archive/archive.h"
+#include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -113,6 +114,8 @@ std::vector<uint8_t> RenderShotFrames(long frames) {
 void CloseShotSession() {
     DestroyScene(gScene);
     ReleaseAllTextures();
+    // The models' vertex ranges pointed into the scene's array, which is gone.
+    ReleaseAllModels();
     if (gRenderer.glContext) {
         SDL_GL_MakeCurrent(gRenderer.window, nullptr);
         SDL_GL_DeleteContext(gRenderer.glContext);

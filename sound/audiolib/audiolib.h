@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,26 +15,46 @@
 namespace audiolib {
 
 // ---------------------------------------------------------------------------- decoding
-// Interleaved signed 16-bit PCM in host byte order.
-struct Pcm {
-    int32_t rate = 0;
-    int32_t channels = 0;
-    std::vector<int16_t> samples;
+// Sounds are decoded as they play, a piece at a time on the mixing thread, so a long piece
+// of music costs neither a wait at load nor its decoded size in memory.
+struct MemoryReader {
+    std::span<const uint8_t> data;
+    size_t position = 0;
 };
 
-// The whole of an Ogg Vorbis stream held in memory. Returns kAudioOk or the error code: a
-// stream that does not open, decodes to nothing, or would decode past maxBytes fails.
-int32_t DecodeOggVorbis(std::span<const uint8_t> data, size_t maxBytes, Pcm& out);
+struct OggStream {
+    ~OggStream();
+    std::vector<uint8_t> bytes;  // our own copy of the compressed sound
+    MemoryReader reader;
+    OggVorbis_File file;
+    bool fileOpen = false;
+    int32_t sourceRate = 0, sourceChannels = 0;
+    SDL_AudioStream* converter = nullptr;  // null when the source has the output's format
+    bool sourceEnded = false;
+    std::vector<int16_t> ready;  // decoded frames in the output format
+    size_t readyAt = 0;
+    int32_t channels = 0;  // of the output
+    size_t frames = 0;     // the length in output frames
+    size_t position = 0;   // output frames handed out since the start
+};
 
-// Converts to the output's rate and channel count; a no-op when they already match.
-int32_t ConvertPcm(Pcm& pcm, int32_t rate, int32_t channels, size_t maxBytes);
+// Opens an Ogg Vorbis stream held in memory for output at rate and channels. Returns
+// kAudioOk or the error code: a stream that does not open, decodes to nothing, or would be
+// longer than maxBytes once decoded fails.
+int32_t OpenOggStream(std::span<const uint8_t> data, int32_t rate, int32_t channels, size_t maxBytes,
+                      std::unique_ptr<OggStream>& out);
+// Back to the first frame.
+void RewindOggStream(OggStream& stream);
+// Points *frames at up to `wanted` next frames and returns how many; 0 at the end (which
+// can come before `frames` in a damaged stream).
+size_t ReadOggStream(OggStream& stream, const int16_t** frames, size_t wanted);
 
 // ---------------------------------------------------------------------------- state
 struct Sample {
     uint32_t handle = 0;
-    std::vector<int16_t> pcm;  // in the output format
+    std::unique_ptr<OggStream> stream;
     size_t frames = 0;
-    size_t position = 0;  // next frame to mix
+    size_t position = 0;  // next frame to mix; anything that sets it to 0 rewinds the stream
     bool playing = false;
     bool loop = false;
 };

@@ -27,7 +27,7 @@ thread_local int32_t tError = kAudioOk;
 // Channel handles are their sample's handle with this bit set: one channel per sample.
 constexpr uint32_t kChannelBit = 0x80000000u;
 
-// Decoded sounds larger than this are refused (the music is about 26 MB).
+// Sounds longer than this once decoded are refused (the music would be about 26 MB).
 constexpr size_t kMaxSampleBytes = size_t(256) << 20;
 
 int32_t Fail(int32_t code) {
@@ -193,16 +193,13 @@ AUDIO_EXPORT uint32_t BASS_SampleLoad(int32_t fromMemory, const void* data, uint
         rate = gLibrary.rate;
         channels = gLibrary.channels;
     }
-    // Decoding takes a while: done without the mutex so the output keeps playing.
+    // Opening parses headers and decodes a first piece: done without the mutex so the
+    // output keeps playing.
     std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data) + offset, length);
-    Pcm pcm;
-    int32_t code = DecodeOggVorbis(bytes, kMaxSampleBytes, pcm);
-    if (code == kAudioOk) code = ConvertPcm(pcm, rate, channels, kMaxSampleBytes);
-    if (code != kAudioOk) return uint32_t(Fail(code));
-
     auto sample = std::make_unique<Sample>();
-    sample->frames = pcm.samples.size() / size_t(channels);
-    sample->pcm = std::move(pcm.samples);
+    const int32_t code = OpenOggStream(bytes, rate, channels, kMaxSampleBytes, sample->stream);
+    if (code != kAudioOk) return uint32_t(Fail(code));
+    sample->frames = sample->stream->frames;
     sample->loop = (flags & kAudioSampleLoop) != 0;
     std::lock_guard lock(gLibrary.mutex);
     if (!gLibrary.open || gLibrary.rate != rate) return uint32_t(Fail(kAudioErrorInit));

@@ -20,8 +20,15 @@ size_t AddSample(Sample& sample, int32_t* sum, size_t frames, size_t channels) {
                 break;
             }
         }
-        size_t run = std::min(frames - done, sample.frames - sample.position);
-        const int16_t* from = sample.pcm.data() + sample.position * channels;
+        OggStream& stream = *sample.stream;
+        if (stream.position != sample.position) RewindOggStream(stream);
+        const int16_t* from = nullptr;
+        const size_t run = ReadOggStream(stream, &from, std::min(frames - done, sample.frames - sample.position));
+        if (run == 0) {
+            sample.frames = sample.position;  // damage ended it early: that is its length now
+            if (sample.frames == 0) sample.playing = false;
+            continue;
+        }
         int32_t* to = sum + done * channels;
         for (size_t i = 0; i < run * channels; ++i) to[i] += from[i];
         sample.position += run;

@@ -137,6 +137,24 @@ TEST(ArchiveTool, CommandsAndExitCodes) {
     EXPECT_EQ(RunTool("extract " TV_SOURCE_DIR "/tests/fixtures/rar/v20.rar clam.exe clam.exe"), 0);
     EXPECT_EQ(fs::file_size("clam.exe"), 544u);
 
+    // Everything at once keeps the folders; named entries only those.
+    EXPECT_EQ(RunTool("extract a.rar -d all"), 0);
+    EXPECT_EQ(ReadText("all/Music/Music.ogg"), "OggS main music");
+    EXPECT_EQ(fs::file_size("all/Textures/tex_wool.tga"), 9u);
+    EXPECT_EQ(RunTool("extract a.rar -d some Textures/tex_wool.tga music/music.ogg"), 0);
+    EXPECT_TRUE(fs::exists("some/Textures/tex_wool.tga"));
+    EXPECT_FALSE(fs::exists("some/Textures/tex_default.tga"));
+
+    // Names from the archive never lead out of the chosen folder.
+    const std::vector<uint8_t> hostile = PackStoredArchive(
+        {{"..\\escaped.txt", {'x'}, false}, {"/tmp/absolute.txt", {'y'}, false}, {"inside.txt", {'z'}, false}});
+    std::ofstream("hostile.rar", std::ios::binary).write(reinterpret_cast<const char*>(hostile.data()),
+                                                         std::streamsize(hostile.size()));
+    fs::create_directory("jail");
+    EXPECT_EQ(RunTool("extract hostile.rar -d jail"), 1);
+    EXPECT_EQ(ReadText("jail/inside.txt"), "z");
+    EXPECT_FALSE(fs::exists("escaped.txt"));
+
     EXPECT_EQ(RunTool("extract a.rar Models/none.BSM none"), 1);
     EXPECT_FALSE(fs::exists("none"));
     EXPECT_EQ(RunTool("extract missing.rar a b"), 1);

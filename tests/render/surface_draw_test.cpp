@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "tests/render/render_fixture.h"
 
@@ -45,8 +46,10 @@ const BatchCase kBatchCases[] = {
 
 class BatchState : public RenderTest, public testing::WithParamInterface<BatchCase> {};
 
+// With every extra pass drawn as a pass of its own.
 TEST_P(BatchState, LeavesTheDocumentedState) {
     const BatchCase& c = GetParam();
+    gTwoPassLightmaps = true;
     const GLuint textures[4] = {SolidTexture({200, 100, 50, 255}), SolidTexture({10, 20, 30, 255}),
                                 SolidTexture({0, 0, 90, 255}), SolidTexture({128, 255, 64, 255})};
     SurfaceBatch batch = AppendQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0, {0.5f, 0.5f}, {0.5f, 0.5f});
@@ -102,6 +105,7 @@ TEST_P(BatchState, LeavesTheDocumentedState) {
     EXPECT_EQ(TexCoordPointer(), static_cast<const void*>(&gSceneVertices[0].uv[0]));
     glDeleteTextures(4, textures);
     InvalidateGlState();
+    gTwoPassLightmaps = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BatchState, testing::ValuesIn(kBatchCases),
@@ -110,10 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BatchState, testing::ValuesIn(kBatchCases),
 // ---------------------------------------------------------------------------- pixels
 // Texel 0 of both textures is what the uv set reads, texel 1 what the lightmap set reads: a
 // pass that takes the wrong set, a missing lightmap pass or a wrong blend shows in the colour.
-class LightmapPixels : public RenderTest, public testing::WithParamInterface<bool> {};
+// Both ways of drawing the lightmap, from the buffer object and from client memory.
+class LightmapPixels : public RenderTest, public testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(LightmapPixels, MultiplyTheBasePassByTheLightmapTexel) {
-    const bool useBuffer = GetParam();
+    const auto [useBuffer, twoPass] = GetParam();
+    gTwoPassLightmaps = twoPass;
+    ASSERT_TRUE(twoPass || LightmapsInBasePass()) << "llvmpipe has a second texture unit";
     const GLuint diffuse = MakeTexture(2, 1, {200, 100, 50, 255, 10, 10, 10, 255});
     const GLuint lightmap = MakeTexture(2, 1, {255, 255, 255, 255, 128, 255, 64, 255});
     SurfaceBatch batch = AppendQuad(-1, -1, 1, 1, 0, {0.25f, 0.5f}, {0.75f, 0.5f});
@@ -130,7 +137,13 @@ TEST_P(LightmapPixels, MultiplyTheBasePassByTheLightmapTexel) {
     }
     BindSceneVertices(scene);
     DrawSurfaceBatch(batch, false);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(GetInt(GL_DEPTH_FUNC), GL_LESS);
     UnbindSceneVertices(scene);
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "the pass leaves the second unit off";
+    glActiveTextureARB(GL_TEXTURE0_ARB);
     const auto p = CentrePixel();
     EXPECT_NEAR(p[0], 200 * 128 / 255, 2);
     EXPECT_NEAR(p[1], 100, 2);
@@ -142,10 +155,14 @@ TEST_P(LightmapPixels, MultiplyTheBasePassByTheLightmapTexel) {
     GLuint both[2] = {diffuse, lightmap};
     glDeleteTextures(2, both);
     InvalidateGlState();
+    gTwoPassLightmaps = false;
 }
 
-INSTANTIATE_TEST_SUITE_P(BufferAndClientMemory, LightmapPixels, testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Buffer" : "ClientMemory"); });
+INSTANTIATE_TEST_SUITE_P(Ways, LightmapPixels, testing::Combine(testing::Bool(), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Buffer" : "ClientMemory") +
+                                    (std::get<1>(info.param) ? "TwoPasses" : "OnePass");
+                         });
 
 // A panorama-like batch: no diffuse texture, so its look is the lightmap alone.
 TEST_F(RenderTest, BatchWithoutDiffuseTextureShowsItsLightmap) {

@@ -1,0 +1,96 @@
+// Drawing model instances: the node tree below "Hull" with each node's diffuse, environment
+// and self-illumination layers, GL state through the platform's state record. The modelview
+// is put back by inverse operations rather than the matrix stack, whose depth is small.
+#include <GL/glew.h>
+
+#include "models/models.h"
+#include "platform/platform.h"
+
+namespace {
+
+Matrix4 MatrixOf(Quaternion q) {
+    Matrix4 m = kIdentityMatrix;
+    ToMatrix(q, m);
+    return m;
+}
+
+void DrawElements(const ModelNode& node) {
+    if (node.indexCount) glDrawElements(GL_TRIANGLES, GLsizei(node.indexCount), GL_UNSIGNED_INT, node.indices);
+}
+
+void SetSphereMap(bool on) {
+    if (on) {
+        // Sphere mapping makes S and T only; GL refuses it for R, which a 2D texture ignores.
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    }
+    GlSetEnabled(GlCap::TexGenS, on);
+    GlSetEnabled(GlCap::TexGenT, on);
+}
+
+// A second pass over exactly the pixels the first drew (depth EQUAL), its colour added.
+void DrawAddedLayer(const ModelNode& node, uint32_t texture, bool sphereMap) {
+    GlDepthMask(false);
+    GlSetEnabled(GlCap::Blend, true);
+    GlSetEnabled(GlCap::Lighting, false);
+    GlBlendFunc(GL_SRC_COLOR, GL_ONE);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlBindTexture(texture);
+    if (sphereMap) SetSphereMap(true);
+    GlDepthFunc(GL_EQUAL);
+    DrawElements(node);
+    GlSetEnabled(GlCap::Lighting, true);
+    GlDepthFunc(GL_LESS);
+    GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GlDepthMask(true);
+    GlSetEnabled(GlCap::Blend, false);
+    if (sphereMap) SetSphereMap(false);
+}
+
+void SetTextureScroll(float u, float v) {
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    if (u != 0 || v != 0) glTranslatef(u, v, 0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Leaves blending off, 2D texturing, the alpha test and culling on, the last layer's texture
+// bound; after an added layer lighting on, depth writes on and the depth function LESS; the
+// texture matrix at the identity.
+void DrawNodeMesh(const ModelNode& node) {
+    GlSetEnabled(GlCap::Blend, false);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlBindTexture(node.diffuseTexture);
+    const bool scrolls = node.scrollU != 0 || node.scrollV != 0;
+    if (scrolls) SetTextureScroll(node.scrollOffsetU, -node.scrollOffsetV);
+    GlSetEnabled(GlCap::CullFace, false);
+    GlSetEnabled(GlCap::AlphaTest, true);
+    DrawElements(node);
+    if (node.hasEnvironment) DrawAddedLayer(node, node.environmentTexture, true);
+    if (node.hasIllumination) DrawAddedLayer(node, node.illuminationTexture, false);
+    GlSetEnabled(GlCap::CullFace, true);
+    if (scrolls) SetTextureScroll(0, 0);
+}
+
+void DrawModelNode(const ModelInstance& instance, const ModelNode& node, Vector3 parentPivot) {
+    const Vector3 offset = node.pivot - parentPivot;
+    glTranslatef(offset.x, offset.y, offset.z);
+    glMultMatrixf(node.localMatrix.m);
+    DrawNodeMesh(node);
+    for (int32_t child : node.children) DrawModelNode(instance, instance.nodes[size_t(child)], node.pivot);
+    glMultMatrixf(node.inverseLocalMatrix.m);
+    glTranslatef(-offset.x, -offset.y, -offset.z);
+}
+
+}  // namespace
+
+void DrawModelInstance(const ModelInstance& instance) {
+    const ModelNode* hull = FindNode(instance, "Hull");
+    if (!hull) return;
+    const Vector3 p = instance.position;
+    glTranslatef(p.x, p.y, p.z);
+    glMultMatrixf(MatrixOf(instance.rotation).m);
+    DrawModelNode(instance, *hull, hull->pivot);
+    glMultMatrixf(MatrixOf(Conjugate(instance.rotation)).m);
+    glTranslatef(-p.x, -p.y, -p.z);
+}

@@ -1,0 +1,37 @@
+#include <SDL.h>
+
+#include "platform/platform.h"
+
+// Where the driver cannot wait for the display (no swap interval), the loop would draw
+// frames as fast as the processor allows, most of which nobody ever sees. The saver sleeps
+// out the rest of each refresh period instead; the frame clock still measures real time.
+
+int64_t FramePeriodFor(int refreshHz) {
+    if (refreshHz <= 0) refreshHz = 60;
+    return 1'000'000'000 / refreshHz;
+}
+
+int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period) {
+    deadline += period;
+    // A frame that ran long starts a new schedule instead of rushing to catch up.
+    if (deadline < now) deadline = now;
+    return deadline;
+}
+
+void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay) {
+    renderer.framePeriod = 0;
+    if (swapWaitsForDisplay) return;
+    SDL_DisplayMode mode{};
+    const int display = renderer.window ? SDL_GetWindowDisplayIndex(renderer.window) : 0;
+    const int refresh = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+    renderer.framePeriod = FramePeriodFor(refresh) * os::QueryPerformanceFrequency() / 1'000'000'000;
+    os::QueryPerformanceCounter(&renderer.frameDeadline);
+}
+
+void PaceFrame(Renderer& renderer) {
+    if (renderer.framePeriod <= 0) return;
+    int64_t now = 0;
+    os::QueryPerformanceCounter(&now);
+    renderer.frameDeadline = NextFrameDeadline(renderer.frameDeadline, now, renderer.framePeriod);
+    os::SleepUntil(renderer.frameDeadline);
+}
