@@ -4,6 +4,7 @@
 
 #include "archive/archive.h"
 #include "archive/rar20_unpack.h"
+#include "os/byte_reader.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ constexpr uint8_t kOldestVersion = 13, kNewestVersion = 20;
 // size cannot be genuine, so it is refused before anything is allocated.
 constexpr uint64_t kMaxBytesPerPackedByte = 8 * 260;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // Names compare as C strings with "\" and "/" as "_" and letters upper-cased (C locale).
 std::string FoldName(std::string_view name, size_t limit) {
@@ -47,7 +46,38 @@ struct FileHeader {
 };
 
 FileHeader ParseFileHeader(const uint8_t* h) {
-    return {Le16(h + 3), Le32(h + 7), Le32(h + 11), Le32(h + 16), h[24], h[25], Le16(h + 26)};
+    os::ByteReader r(h, kFileHeaderSize);
+    r.Skip(3);  // header CRC, block type
+    FileHeader fh{};
+    fh.flags = r.U16();
+    r.Skip(2);  // header size
+    fh.packedSize = r.U32();
+    fh.unpackedSize = r.U32();
+    r.Skip(1);  // host system
+    fh.crc = r.U32();
+    r.Skip(4);  // file time
+    fh.unpackVersion = r.U8();
+    fh.method = r.U8();
+    fh.nameSize = r.U16();
+    return fh;
+}
+
+// The fields every block starts with: CRC, type, flags, size, and the size of the data
+// that follows a long block.
+struct BlockHead {
+    uint8_t type = 0;
+    uint16_t flags = 0, size = 0;
+    uint32_t dataSize = 0;
+};
+BlockHead ParseBlockHead(const uint8_t* h, size_t n) {
+    os::ByteReader r(h, n);
+    r.Skip(2);
+    BlockHead b;
+    b.type = r.U8();
+    b.flags = r.U16();
+    b.size = r.U16();
+    if (b.flags & kLongBlock) b.dataSize = r.U32();
+    return b;
 }
 
 // The block walk shared by extraction and listing. `visit` sees every file header with its
@@ -61,19 +91,21 @@ bool WalkArchive(ArchiveCursor& cursor, bool* solid, bool* opened, Visit visit) 
     if (!ReadArchive(cursor, head, 7) || std::memcmp(head, kMarker, 7) != 0) return false;
     if (!ReadArchive(cursor, head, kMainHeaderSize)) return false;
     *opened = true;
-    *solid = Le16(head + 3) & kArchiveSolid;
-    cursor.position = 7 + Le16(head + 5);
+    const BlockHead mainHead = ParseBlockHead(head, kMainHeaderSize);
+    *solid = mainHead.flags & kArchiveSolid;
+    cursor.position = 7 + mainHead.size;
     for (;;) {
         uint32_t blockStart = cursor.position;
         if (!ReadArchive(cursor, head, kFileHeaderSize)) return false;
-        uint16_t flags = Le16(head + 3), headerSize = Le16(head + 5);
+        const BlockHead block = ParseBlockHead(head, kFileHeaderSize);
+        const uint16_t headerSize = block.size;
         if (headerSize < 7) return false;
-        uint64_t next = uint64_t(blockStart) + headerSize + ((flags & kLongBlock) ? Le32(head + 7) : 0);
+        uint64_t next = uint64_t(blockStart) + headerSize + block.dataSize;
         if (next <= blockStart) return false;
         // Past the end the next read fails; clamping keeps the 32-bit position from wrapping.
         uint32_t nextPos = uint32_t(std::min<uint64_t>(next, cursor.size));
-        if (head[2] == kEndOfWalkBlock) return false;
-        if (head[2] == kFileBlock) {
+        if (block.type == kEndOfWalkBlock) return false;
+        if (block.type == kFileBlock) {
             FileHeader fh = ParseFileHeader(head);
             char name[kMaxStoredName];
             uint32_t nameSize = std::min<uint32_t>(fh.nameSize, kMaxStoredName);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "archive/archive.h"
+#include "os/byte_writer.h"
 
 namespace {
 
@@ -12,15 +13,6 @@ constexpr uint8_t kMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 // 2000-01-01 00:00:00 as a DOS date and time: packing the same tree twice gives the same bytes.
 constexpr uint32_t kFixedFileTime = ((2000u - 1980u) << 25) | (1u << 21) | (1u << 16);
 constexpr size_t kFileHeaderSize = 32;
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 // Header CRCs are the low 16 bits of the CRC-32 of the header after its CRC field.
 void SealHeader(std::vector<uint8_t>& out, size_t start) {
@@ -32,15 +24,17 @@ void SealHeader(std::vector<uint8_t>& out, size_t start) {
 }  // namespace
 
 std::vector<uint8_t> PackStoredArchive(const std::vector<PackEntry>& entries) {
-    std::vector<uint8_t> out(std::begin(kMarker), std::end(kMarker));
+    os::ByteWriter w;
+    std::vector<uint8_t>& out = w.bytes;
+    w.Bytes(kMarker, sizeof kMarker);
 
     size_t start = out.size();
-    Put16(out, 0);
+    w.U16(0);
     out.push_back(0x73);
-    Put16(out, 0);   // archive flags: not solid, no comment, no lock
-    Put16(out, 13);  // header size
-    Put16(out, 0);
-    Put32(out, 0);
+    w.U16(0);   // archive flags: not solid, no comment, no lock
+    w.U16(13);  // header size
+    w.U16(0);
+    w.U32(0);
     SealHeader(out, start);
 
     for (const PackEntry& e : entries) {
@@ -49,31 +43,31 @@ std::vector<uint8_t> PackStoredArchive(const std::vector<PackEntry>& entries) {
         if (e.name.size() > 0xFFFF - kFileHeaderSize || bytes.size() > 0xFFFFFFFFu) return {};
         uint32_t size = uint32_t(bytes.size());
         start = out.size();
-        Put16(out, 0);
+        w.U16(0);
         out.push_back(0x74);
-        Put16(out, e.folder ? 0x80E0 : 0x8000);
-        Put16(out, uint32_t(kFileHeaderSize + e.name.size()));
-        Put32(out, size);  // packed
-        Put32(out, size);  // unpacked
+        w.U16(e.folder ? 0x80E0 : 0x8000);
+        w.U16(uint32_t(kFileHeaderSize + e.name.size()));
+        w.U32(size);  // packed
+        w.U32(size);  // unpacked
         out.push_back(2);  // host system
-        Put32(out, size ? Crc32(bytes.data(), size) : 0);
-        Put32(out, kFixedFileTime);
+        w.U32(size ? Crc32(bytes.data(), size) : 0);
+        w.U32(kFixedFileTime);
         out.push_back(20);    // unpack version
         out.push_back(0x30);  // stored
-        Put16(out, uint32_t(e.name.size()));
-        Put32(out, e.folder ? 0x10 : 0x20);
+        w.U16(uint32_t(e.name.size()));
+        w.U32(e.folder ? 0x10 : 0x20);
         out.insert(out.end(), e.name.begin(), e.name.end());
         SealHeader(out, start);
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
 
     start = out.size();
-    Put16(out, 0);
+    w.U16(0);
     out.push_back(0x7B);
-    Put16(out, 0x4000);
-    Put16(out, 7);
+    w.U16(0x4000);
+    w.U16(7);
     SealHeader(out, start);
-    return out;
+    return std::move(w.bytes);
 }
 
 bool CollectPackEntries(const std::string& dir, std::vector<PackEntry>* out, std::string* error) {

@@ -1,17 +1,9 @@
 #include <stdexcept>
 
 #include "content/image.h"
+#include "os/byte_writer.h"
 
 namespace content {
-
-namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) { Put16(out, v & 0xffff), Put16(out, v >> 16); }
-
-}  // namespace
 
 std::vector<uint8_t> EncodeBmp(const Image& image) {
     if (image.width < 1 || image.height < 1 || image.width > 0x7fff || image.height > 0x7fff)
@@ -19,23 +11,24 @@ std::vector<uint8_t> EncodeBmp(const Image& image) {
     const uint32_t stride = (uint32_t(image.width) * 3 + 3) & ~3u;
     const uint32_t pixelBytes = stride * uint32_t(image.height);
     const uint32_t headerBytes = 14 + 40;
-    std::vector<uint8_t> out;
+    os::ByteWriter w;
+    std::vector<uint8_t>& out = w.bytes;
     out.reserve(headerBytes + pixelBytes);
     // File header.
     out.push_back('B'), out.push_back('M');
-    Put32(out, headerBytes + pixelBytes);
-    Put32(out, 0);
-    Put32(out, headerBytes);
+    w.U32(headerBytes + pixelBytes);
+    w.U32(0);
+    w.U32(headerBytes);
     // Information header: positive height means rows bottom first; no compression.
-    Put32(out, 40);
-    Put32(out, uint32_t(image.width));
-    Put32(out, uint32_t(image.height));
-    Put16(out, 1);
-    Put16(out, 24);
-    Put32(out, 0);
-    Put32(out, pixelBytes);
-    Put32(out, 2835), Put32(out, 2835);  // 72 dots per inch
-    Put32(out, 0), Put32(out, 0);
+    w.U32(40);
+    w.U32(uint32_t(image.width));
+    w.U32(uint32_t(image.height));
+    w.U16(1);
+    w.U16(24);
+    w.U32(0);
+    w.U32(pixelBytes);
+    w.U32(2835), w.U32(2835);  // 72 dots per inch
+    w.U32(0), w.U32(0);
     for (int y = image.height - 1; y >= 0; --y) {
         for (int x = 0; x < image.width; ++x) {
             const uint8_t* p = image.At(x, y);
@@ -43,7 +36,7 @@ std::vector<uint8_t> EncodeBmp(const Image& image) {
         }
         out.insert(out.end(), stride - uint32_t(image.width) * 3, 0);
     }
-    return out;
+    return std::move(w.bytes);
 }
 
 void WriteBmp(const std::filesystem::path& path, const Image& image) {

@@ -10,42 +10,36 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "os/byte_writer.h"
 
 namespace {
 
 const uint8_t kMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 std::vector<uint8_t> SolidPair(const uint8_t* packed, uint32_t packedSize, uint32_t unpackedSize) {
-    std::vector<uint8_t> out(kMarker, kMarker + 7);
+    os::ByteWriter w;
+    std::vector<uint8_t>& out = w.bytes;
+    w.Bytes(kMarker, 7);
     const uint8_t mainHeader[13] = {0, 0, 0x73, 0x08, 0, 13, 0, 0, 0, 0, 0, 0, 0};
     out.insert(out.end(), mainHeader, mainHeader + 13);
     for (uint16_t flags : {0x8080, 0x8090}) {
-        Put16(out, 0);
+        w.U16(0);
         out.push_back(0x74);
-        Put16(out, flags);
-        Put16(out, 33);
-        Put32(out, packedSize);
-        Put32(out, unpackedSize);
+        w.U16(flags);
+        w.U16(33);
+        w.U32(packedSize);
+        w.U32(unpackedSize);
         out.push_back(2);
-        Put32(out, 0);  // CRC: the check fails, the decoding has happened by then
-        Put32(out, 0);
+        w.U32(0);  // CRC: the check fails, the decoding has happened by then
+        w.U32(0);
         out.push_back(20);
         out.push_back(0x33);
-        Put16(out, 1);
-        Put32(out, 0x20);
+        w.U16(1);
+        w.U32(0x20);
         out.push_back(flags == 0x8080 ? 'a' : 'b');
         out.insert(out.end(), packed, packed + packedSize);
     }
-    return out;
+    return std::move(w.bytes);
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ inline constexpr size_t kMaxEntries = 319;  // entry slots are 320; the last sta
 // objects with their batches relative to `vertices`, texture names not yet resolved, and the
 // placements of every kind. Records that the bytes do not hold whole are left out.
 struct SceneFile {
-    std::vector<std::unique_ptr<SceneObject>> objects;  // mesh objects, file order
+    std::vector<std::unique_ptr<SceneObject>> objects;  // mesh objects in file order, "vismesh" too
     std::vector<SceneVertex> vertices;  // every corner of every object, in file order
     std::vector<std::unique_ptr<Portal>> portals;
     std::vector<Camera> cameras;

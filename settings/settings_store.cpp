@@ -1,6 +1,7 @@
 // The settings in the per-user registry key: eleven DWORD values.
 #include <cmath>
 
+#include "os/byte_reader.h"
 #include "os/os.h"
 #include "settings/settings.h"
 
@@ -18,7 +19,7 @@ bool ReadValue(std::string_view name, uint32_t* out) {
     bool ok = os::RegQueryValueEx(key, name, &type, data, &size) == os::ERROR_SUCCESS &&
               type == os::REG_DWORD && size == 4;
     os::RegCloseKey(key);
-    if (ok) *out = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    if (ok) *out = os::ByteReader(data, sizeof data).U32();
     return ok;
 }
 

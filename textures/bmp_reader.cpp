@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "os/byte_reader.h"
 #include "os/os.h"
 #include "textures/textures.h"
 
@@ -14,9 +15,6 @@ constexpr uint32_t kCoreHeaderSize = 12;  // the old header with 16-bit sizes
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitFields = 3;
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // One colour channel of a 16- or 32-bit pixel, scaled to 8 bits.
 struct Channel {
@@ -37,6 +35,7 @@ struct Channel {
 };
 
 struct Layout {
+    uint32_t pixelStart = 0;
     uint32_t width = 0, height = 0;
     bool topDown = false;
     uint32_t bits = 0;
@@ -46,29 +45,35 @@ struct Layout {
 };
 
 bool ReadLayout(std::span<const uint8_t> b, Layout& l) {
-    if (b.size() < 14 + 4 || b[0] != 'B' || b[1] != 'M') return false;
-    const uint32_t infoSize = U32(&b[14]);
-    if (infoSize < kCoreHeaderSize || infoSize > b.size() - 14) return false;
-    const uint8_t* info = &b[14];
+    os::ByteReader r(b);
+    if (r.U8() != 'B' || r.U8() != 'M') return false;
+    r.Skip(8);  // file size, reserved
+    l.pixelStart = r.U32();
+    const uint32_t infoSize = r.U32();
+    if (r.Failed() || infoSize < kCoreHeaderSize || infoSize > b.size() - 14) return false;
     uint32_t colorsUsed = 0;
     if (infoSize == kCoreHeaderSize) {
-        l.width = U16(info + 4);
-        l.height = U16(info + 6);
-        l.bits = U16(info + 10);
+        l.width = r.U16();
+        l.height = r.U16();
+        r.Skip(2);  // planes
+        l.bits = r.U16();
         l.paletteEntrySize = 3;
     } else if (infoSize >= kInfoHeaderSize) {
-        const int32_t width = int32_t(U32(info + 4));
-        const int32_t height = int32_t(U32(info + 8));
+        const int32_t width = r.I32();
+        const int32_t height = r.I32();
         if (width <= 0 || height == 0) return false;
         l.width = uint32_t(width);
         l.topDown = height < 0;
         l.height = l.topDown ? uint32_t(0) - uint32_t(height) : uint32_t(height);
-        l.bits = U16(info + 14);
-        l.compression = U32(info + 16);
-        colorsUsed = U32(info + 32);
+        r.Skip(2);  // planes
+        l.bits = r.U16();
+        l.compression = r.U32();
+        r.Skip(12);  // image size, resolution
+        colorsUsed = r.U32();
     } else {
         return false;
     }
+    if (r.Failed()) return false;
     if (l.width == 0 || l.height == 0) return false;
 
     l.paletteStart = 14 + infoSize;
@@ -77,8 +82,9 @@ bool ReadLayout(std::span<const uint8_t> b, Layout& l) {
         // The masks follow the 40-byte header, or sit in the same place inside newer ones.
         const size_t maskAt = 14 + kInfoHeaderSize;
         if (infoSize == kInfoHeaderSize) l.paletteStart += 12;
-        if (infoSize < kInfoHeaderSize || b.size() < maskAt + 12) return false;
-        for (int i = 0; i < 3; ++i) l.masks[i] = U32(&b[maskAt + 4 * i]);
+        if (infoSize < kInfoHeaderSize || !r.Seek(maskAt)) return false;
+        for (uint32_t& mask : l.masks) mask = r.U32();
+        if (r.Failed()) return false;
     } else if (l.compression != kRgb) {
         return false;  // run-length and embedded JPEG/PNG bitmaps
     } else if (l.bits == 16) {
@@ -113,7 +119,7 @@ bool ReadLayout(std::span<const uint8_t> b, Layout& l) {
 std::optional<DecodedImage> DecodeBmpBytes(std::span<const uint8_t> b) {
     Layout l;
     if (!ReadLayout(b, l)) return std::nullopt;
-    const uint32_t pixelStart = U32(&b[10]);
+    const uint32_t pixelStart = l.pixelStart;
     const uint64_t stride = (uint64_t(l.width) * l.bits + 31) / 32 * 4;
     if (pixelStart > b.size() || (b.size() - pixelStart) / stride < l.height) return std::nullopt;
 
@@ -152,7 +158,8 @@ std::optional<DecodedImage> DecodeBmpBytes(std::span<const uint8_t> b) {
                 break;
             }
             default: {
-                const uint32_t v = l.bits == 16 ? U16(row + size_t(x) * 2) : U32(row + size_t(x) * 4);
+                os::ByteReader pixel(row + size_t(x) * (l.bits / 8), l.bits / 8);
+                const uint32_t v = l.bits == 16 ? pixel.U16() : pixel.U32();
                 out[0] = red.Extract(v), out[1] = green.Extract(v), out[2] = blue.Extract(v);
                 break;
             }

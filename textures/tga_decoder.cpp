@@ -3,6 +3,7 @@
 #include <new>
 
 #include "archive/archive.h"
+#include "os/byte_reader.h"
 #include "textures/textures.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 constexpr size_t kHeaderSize = 18;
 constexpr uint8_t kRunLengthType = 10;
 
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t ReadU16(const uint8_t* p) { return os::ByteReader(p, 2).U16(); }
 
 std::optional<DecodedImage> NewImage(uint32_t width, uint32_t height, uint32_t components) {
     // At most 65535 x 65535 x 4 bytes, which a 64-bit size_t always holds.

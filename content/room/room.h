@@ -13,6 +13,7 @@
 
 #include "content/content.h"
 #include "content/image.h"
+#include "os/byte_writer.h"
 
 namespace content {
 
@@ -312,12 +313,9 @@ void BuildCameras(RoomScene& scene);
 void SetUpLighting(RoomScene& scene);
 
 // -------------------------------------------------------------------------- writers
-struct ByteWriter {
-    std::vector<uint8_t> bytes;
-    void U8(uint8_t v) { bytes.push_back(v); }
-    void U32(uint32_t v);
-    void I32(int32_t v) { U32(uint32_t(v)); }
-    void F32(float v);
+// The shared writer with the room's own records: a counted string the readers can hold,
+// vectors and quaternions.
+struct ByteWriter : os::ByteWriter {
     void Str(const std::string& s);
     void Vec(V3 v) { F32(v.x), F32(v.y), F32(v.z); }
     void Q(Quat q) { F32(q.x), F32(q.y), F32(q.z), F32(q.w); }

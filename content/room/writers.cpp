@@ -9,20 +9,9 @@
 
 namespace content::room {
 
-void ByteWriter::U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-}
-
-void ByteWriter::F32(float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    U32(u);
-}
-
 void ByteWriter::Str(const std::string& s) {
     if (s.size() > 2999) throw std::length_error("string too long for the readers");
-    U32(uint32_t(s.size()));
-    bytes.insert(bytes.end(), s.begin(), s.end());
+    CountedString(s);
 }
 
 namespace {

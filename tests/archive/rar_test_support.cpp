@@ -6,20 +6,13 @@
 #include <iterator>
 
 #include "archive/archive.h"
+#include "os/byte_writer.h"
 #include "os/os.h"
 
 namespace rartest {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 void Seal(std::vector<uint8_t>& out, size_t start) {
     uint32_t crc = Crc32(out.data() + start + 2, out.size() - start - 2);
     out[start] = uint8_t(crc);
@@ -29,41 +22,43 @@ void Seal(std::vector<uint8_t>& out, size_t start) {
 }  // namespace
 
 std::vector<uint8_t> BuildArchive(const std::vector<Entry>& entries, uint16_t archiveFlags) {
-    std::vector<uint8_t> out = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
+    os::ByteWriter w;
+    std::vector<uint8_t>& out = w.bytes;
+    out = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
     size_t start = out.size();
-    Put16(out, 0);
+    w.U16(0);
     out.push_back(0x73);
-    Put16(out, archiveFlags);
-    Put16(out, 13);
-    Put16(out, 0);
-    Put32(out, 0);
+    w.U16(archiveFlags);
+    w.U16(13);
+    w.U16(0);
+    w.U32(0);
     Seal(out, start);
     for (const Entry& e : entries) {
         start = out.size();
-        Put16(out, 0);
+        w.U16(0);
         out.push_back(0x74);
-        Put16(out, e.flags);
-        Put16(out, uint32_t(32 + e.name.size()));
-        Put32(out, uint32_t(e.packed.size()));
-        Put32(out, e.unpackedSize);
+        w.U16(e.flags);
+        w.U16(uint32_t(32 + e.name.size()));
+        w.U32(uint32_t(e.packed.size()));
+        w.U32(e.unpackedSize);
         out.push_back(2);
-        Put32(out, e.crc);
-        Put32(out, 0x28210000);
+        w.U32(e.crc);
+        w.U32(0x28210000);
         out.push_back(e.unpackVersion);
         out.push_back(e.method);
-        Put16(out, uint32_t(e.name.size()));
-        Put32(out, 0x20);
+        w.U16(uint32_t(e.name.size()));
+        w.U32(0x20);
         out.insert(out.end(), e.name.begin(), e.name.end());
         Seal(out, start);
         out.insert(out.end(), e.packed.begin(), e.packed.end());
     }
     start = out.size();
-    Put16(out, 0);
+    w.U16(0);
     out.push_back(0x7B);
-    Put16(out, 0x4000);
-    Put16(out, 7);
+    w.U16(0x4000);
+    w.U16(7);
     Seal(out, start);
-    return out;
+    return std::move(w.bytes);
 }
 
 Entry CompressedEntry(std::string name, std::vector<uint8_t> packed, const std::vector<uint8_t>& unpacked) {

@@ -5,10 +5,13 @@
 #include <iostream>
 #include <map>
 
+#include "archive/archive.h"
 #include "os/os.h"
 #include "scene/scene.h"
 #include "tests/content_room/layout_readers.h"
 #include "tests/scene/scene_fixture.h"
+#include "tests/support/gl_context.h"
+#include "textures/textures.h"
 
 namespace {
 
@@ -384,6 +387,44 @@ TEST_F(SceneFileTest, TheGeneratedRoom) {
               << " include names; built: " << b.scene.objects.size() << " objects (" << models << " models, "
               << animated << " animated), " << lit << " lit by lights, " << b.textures.size()
               << " texture requests, " << bytes.size() << " bytes\n";
+}
+
+}  // namespace
+
+namespace {
+
+// The saver's own load: the generated main archive through the asset pack, every texture
+// through the texture manager on a real context.
+TEST_F(SceneFileTest, LoadSceneReadsTheRoomFromTheArchive) {
+    ASSERT_TRUE(testsupport::EnsureGlContext());
+    const std::vector<uint8_t> archive =
+        layout::ReadFile(std::filesystem::path(TV_BINARY_DIR) / "assets" / "main.rar");
+    OpenAssetPack({archive.data(), uint32_t(archive.size())}, {});
+    LoadScene();
+    size_t models = 0, animated = 0, batches = 0, untextured = 0;
+    for (const auto& o : gScene.objects) {
+        models += o->isModelInstance;
+        animated += o->isAnimatedModel;
+        for (const SurfaceBatch& b : o->batches) {
+            ++batches;
+            untextured += b.diffuseTexture == 0;
+            if (b.hasLightmap) {
+                EXPECT_NE(b.lightmapTexture, 0u) << o->name;
+            }
+        }
+    }
+    EXPECT_EQ(gScene.cameras.size(), 5u);
+    EXPECT_EQ(models, 23u);
+    EXPECT_EQ(animated, 1u);
+    EXPECT_EQ(gScene.instances.size(), 7u);
+    EXPECT_EQ(gScene.lights.size(), 1u);
+    EXPECT_GT(batches, 30u);
+    EXPECT_LT(untextured, batches);
+    EXPECT_GE(gScene.currentCamera, 0);
+    EXPECT_EQ(gScene.topLevelObjects.size(), 1u);
+    EXPECT_FALSE(gSceneVertices.empty());
+    ReleaseAllTextures();
+    OpenAssetPack({}, {});
 }
 
 }  // namespace

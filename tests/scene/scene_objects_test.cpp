@@ -231,13 +231,13 @@ TEST(AssignLights, BoundsIncludeNamesAndLightmaps) {
     auto light = std::make_unique<SceneLight>();
     light->position[0] = light->position[1] = light->position[2] = 10 + 2 * 4 - 0.01f;  // just inside
     light->reach = 4;
-    light->includeNames = {"box", "far", "baked"};
+    light->includeNames = {"box", "baked"};
     for (int i = 0; i < 7; ++i) light->includeNames.push_back("far");
     for (int i = 0; i < 12; ++i) light->includeNames.push_back("many");
     scene.lights.push_back(std::move(light));
     AssignLights(scene, 8);
     EXPECT_EQ(scene.objects[0]->lights.size(), 1u);  // inside: once, the include name adds nothing
-    EXPECT_EQ(scene.objects[1]->lights.size(), 8u);  // outside: once per name
+    EXPECT_EQ(scene.objects[1]->lights.size(), 7u);  // outside: once per name
     EXPECT_EQ(scene.objects[2]->lights.size(), 0u);  // lightmapped: never
     EXPECT_EQ(scene.objects[3]->lights.size(), 8u);  // capped at the driver's lights
 
