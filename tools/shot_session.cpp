@@ -98,8 +98,11 @@ bool OpenShotSession(const ShotSession& session, int camera, std::string& error)
     return true;
 }
 
+// One turn of the saver's main loop without its message handling.
 void RenderShotFrame() {
     ++gTicks;
+    gLocalClock.now = os::GetLocalTime();
+    UpdateCountdown(gLocalClock);
     RenderFrame(gRenderer);
 }
 

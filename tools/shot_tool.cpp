@@ -1,5 +1,5 @@
 // tindervale-shot: renders a frame of the saver to a PNG file (see shot_session.h for how).
-// The same options always give the same picture.
+// The same options give the same picture, but for what shows the time of day.
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
