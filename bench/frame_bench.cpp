@@ -38,6 +38,22 @@ void BM_RoomFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// The same flight without updating or drawing particles: the difference to the frame above is
+// what the room's effects cost.
+void BM_RoomFrameWithoutParticles(benchmark::State& state) {
+    if (!Open(state)) return;
+    const FramePasses passes = gFramePasses;
+    gFramePasses.updateParticles = nullptr;
+    gFramePasses.drawParticles = nullptr;
+    for (auto _ : state) {
+        RenderShotFrame();
+        glFinish();
+    }
+    gFramePasses = passes;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RoomFrameWithoutParticles)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
 void BM_BareFrame(benchmark::State& state) {
     if (!Open(state)) return;
     for (auto _ : state) {

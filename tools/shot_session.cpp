@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "archive/archive.h"
+#include "effects/effects.h"
 #include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
@@ -119,6 +120,9 @@ void CloseShotSession() {
     ReleaseAllTextures();
     // The models' vertex ranges pointed into the scene's array, which is gone.
     ReleaseAllModels();
+    // The cached definitions name textures that are gone too: a new session reads them again.
+    ReleaseAllEmitters(gParticleManager);
+    gParticleManager = ParticleManager{};
     if (gRenderer.glContext) {
         SDL_GL_MakeCurrent(gRenderer.window, nullptr);
         SDL_GL_DeleteContext(gRenderer.glContext);
