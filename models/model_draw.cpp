@@ -54,7 +54,8 @@ void SetTextureScroll(float u, float v) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// Leaves blending off, 2D texturing, the alpha test and culling on, the last layer's texture
+// Leaves blending off, 2D texturing and culling on, the alpha test on unless the diffuse
+// texture is opaque, the last layer's texture
 // bound; after an added layer lighting on, depth writes on and the depth function LESS; the
 // texture matrix at the identity.
 void DrawNodeMesh(const ModelNode& node) {
@@ -64,7 +65,8 @@ void DrawNodeMesh(const ModelNode& node) {
     const bool scrolls = node.scrollU != 0 || node.scrollV != 0;
     if (scrolls) SetTextureScroll(node.scrollOffsetU, -node.scrollOffsetV);
     GlSetEnabled(GlCap::CullFace, false);
-    GlSetEnabled(GlCap::AlphaTest, true);
+    // Lit with the default material's alpha of 1: an opaque texture gives nothing to test.
+    GlSetEnabled(GlCap::AlphaTest, !GlTextureIsOpaque(node.diffuseTexture));
     DrawElements(node);
     if (node.hasEnvironment) DrawAddedLayer(node, node.environmentTexture, true);
     if (node.hasIllumination) DrawAddedLayer(node, node.illuminationTexture, false);

@@ -35,7 +35,8 @@ void UnbindSceneVertices(const Scene& scene);
 // ONE_MINUS_SRC_ALPHA), depth writes on, culling on, texture-coordinate generation off, the
 // texture environment MODULATE and the texture coordinates at the uv set; the depth function
 // LESS after an illumination or lightmap pass; lighting off and blending on after a plain
-// batch, lighting on and blending off after an additive one without extra passes, both on
+// batch (blending and the alpha test off when it shows only opaque texels, else the alpha
+// test on), lighting on and blending off after an additive one without extra passes, both on
 // after an extra pass or a lightmap; 2D texturing off after an environment map or an
 // untextured call, else on; the second texture unit on with the lightmap after a lightmapped
 // batch drawn in one pass, else off.
