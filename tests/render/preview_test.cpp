@@ -1,5 +1,5 @@
-// The GL frame beside the content generator's ray-traced picture of the same view: the first
-// key of each camera path, rendered by the frame-capture tool at the picture's size.
+// The GL frame beside the content generator's ray-traced picture of the same view: the start
+// of each camera path, rendered by the frame-capture tool at the picture's size.
 #include <png.h>
 #include <gtest/gtest.h>
 
@@ -51,9 +51,12 @@ Picture Mirrored(const Picture& p) {
     return m;
 }
 
-// Per channel, in 8-bit steps. The frame draws the room's own surfaces; the reference is the
-// render of the same surfaces (the generator also writes one with the models, fire and glows).
-constexpr double kBound = 3.0;
+// Per channel, in 8-bit steps, against the generator's render of the whole room: surfaces,
+// models and fire. The frame is the third of the flight (the first issues the occlusion
+// queries that let the models show). The reference also holds the light glows, which the
+// particles have not spawned yet, and traces the models' lighting per pixel where GL lights
+// per vertex: the bound leaves room for those and still fails a mirrored view.
+constexpr double kBound = 24.0;
 
 TEST(PreviewComparison, FirstKeyOfEachCameraPathMatchesTheRayTracedView) {
     const std::filesystem::path build = TV_BINARY_DIR;
@@ -64,11 +67,11 @@ TEST(PreviewComparison, FirstKeyOfEachCameraPathMatchesTheRayTracedView) {
         SCOPED_TRACE("camera " + std::to_string(k));
         const std::filesystem::path shot = out / ("camera" + std::to_string(k) + ".png");
         const std::string command =
-            tool.string() + " --camera " + std::to_string(k) + " --size 640x480 " + shot.string();
+            tool.string() + " --camera " + std::to_string(k) + " --seconds 0.02 --size 640x480 " + shot.string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         Picture frame, preview;
         ASSERT_TRUE(ReadPng(shot, frame));
-        ASSERT_TRUE(ReadPng(build / "assets" / "preview" / ("camera" + std::to_string(k) + "_room.png"), preview));
+        ASSERT_TRUE(ReadPng(build / "assets" / "preview" / ("camera" + std::to_string(k) + ".png"), preview));
         ASSERT_EQ(frame.width, preview.width);
         ASSERT_EQ(frame.height, preview.height);
         const auto d = MeanAbsoluteDifference(frame, preview);
