@@ -184,6 +184,11 @@ extern FramePasses gFramePasses;
 int32_t SnapshotSizeFor(int32_t height);
 void StartOpenGl(Renderer& renderer);
 void RenderFrame(Renderer& renderer);
+// One copy of the cleared back buffer into the black snapshot texture, which it leaves black:
+// the first copy of a run builds the software rasterizer's copy code (tens of milliseconds),
+// better spent behind the loading picture than at the first camera change. Leaves the back
+// buffer cleared and the snapshot texture bound.
+void WarmUpSnapshotCopy(Renderer& renderer);
 void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, float halfHeight,
                       float red, float green, float blue, float alpha, uint32_t texture,
                       uint32_t blendSource, uint32_t blendDest);

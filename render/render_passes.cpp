@@ -171,3 +171,40 @@ void MakeCameraCurrent(Scene& scene, int32_t index) {
     gCameraPathPhase = 0;
     ResetCameraPath(camera);
 }
+
+void WarmUpScenePasses(Scene& scene) {
+    const int32_t current = scene.currentCamera;
+    const auto spawn = gWorldHooks.spawnEmitters;
+    gWorldHooks.spawnEmitters = nullptr;  // nothing drawn here may leave particles behind
+    const float dt = gRenderer.clock.dt;
+    gRenderer.clock.dt = 0;  // and no animation moves on
+    scene.opaqueVisible.clear();
+    scene.glassVisible.clear();
+    for (const auto& object : scene.objects) {
+        object->visible = 1;
+        (object->glass ? scene.glassVisible : scene.opaqueVisible).push_back(object.get());
+    }
+    // The rasterizer builds its code when a draw is issued, whatever it covers: a few pixels
+    // will do. Fog is part of the state, so each setting the camera starts would show.
+    glViewport(0, 0, 16, 16);
+    bool fogDone[2] = {false, false};
+    for (size_t k = 0; k < scene.cameras.size(); ++k) {
+        const bool fog = FogCanShow(scene, scene.cameras[k].position);
+        if (fogDone[fog]) continue;
+        fogDone[fog] = true;
+        scene.currentCamera = int32_t(k);
+        GlSetEnabled(GlCap::Fog, fog);
+        GlSetEnabled(GlCap::CullFace, true);
+        DrawOpaquePass(scene);
+        DrawGlassPass(scene);
+    }
+    for (const auto& object : scene.objects) object->visible = 0;
+    scene.opaqueVisible.clear();
+    scene.glassVisible.clear();
+    gWorldHooks.spawnEmitters = spawn;
+    gRenderer.clock.dt = dt;
+    scene.currentCamera = current;
+    glViewport(0, 0, gRenderer.width, gRenderer.height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();  // the work is done while the loading picture shows, not in the first frame
+}
