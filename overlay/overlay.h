@@ -40,8 +40,11 @@ std::string FormatCountdownText(const LocalClock& clock);
 
 // ---------------------------------------------------------------------------- drawing
 // One textured quad in 2D overlay coordinates, centred at (x, y) with half-extents w and h.
+// Leaves lighting and the alpha test off, texturing and culling on, the blend function
+// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) and the quad's texture bound.
 void DrawScreenQuad(float x, float y, float w, float h, uint32_t texture);
 void DrawSymbolString(std::string_view text, float x, float y);
+// Leaves blending off and depth testing on, and what DrawScreenQuad leaves.
 void DrawOverlay();
 void DrawLoadingScreen();
 

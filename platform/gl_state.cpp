@@ -30,6 +30,13 @@ void InvalidateGlState() {
     gGlState.issuedCalls = issued;
 }
 
+void InvalidateGlArrays() {
+    for (int8_t& known : gGlState.clientArrays) known = -1;
+    gGlState.arrayBufferKnown = false;
+    gGlState.texCoordKnown = false;
+    gGlState.secondTexCoordKnown = false;
+}
+
 void GlSetEnabled(GlCap cap, bool on) {
     int8_t& known = gGlState.enabled[int(cap)];
     if (known == int8_t(on)) return;

@@ -127,6 +127,8 @@ struct GlState {
 extern GlState gGlState;
 
 void InvalidateGlState();
+// Forgets only the vertex-array state: client arrays, array buffer and coordinate pointers.
+void InvalidateGlArrays();
 void GlSetEnabled(GlCap cap, bool on);
 void GlSetClientArray(GlClientArray array, bool on);
 void GlBindTexture(uint32_t texture);

@@ -116,6 +116,9 @@ void UploadSceneVertices(Scene& scene) {
 }
 
 void BindSceneVertices(const Scene& scene) {
+    // Once per pass the array state is set in full: the particle and model draws between
+    // passes set up arrays of their own.
+    InvalidateGlArrays();
     const void* base = nullptr;
     if (scene.vertexBuffer) {
         GlBindArrayBuffer(scene.vertexBuffer);

@@ -103,7 +103,7 @@ struct Portal {
     uint8_t* targetVisible = nullptr;     // the target object's or instance's visible flag
     SceneObject* targetObject = nullptr;  // null when the target is an instance
     uint32_t occlusionQuery = 0;
-    uint8_t queryIssued = 0;  // a query never begun has no result to read
+    uint8_t queryIssued = 0;  // set by visibility once begun: a query never begun is never read
 };
 
 struct SceneLight {
@@ -140,7 +140,7 @@ struct SceneObject {
     std::vector<Vector3> keyPositions;
     std::vector<Quaternion> keyRotations;
     uint32_t occlusionQuery = 0;  // child objects, when the driver has queries
-    uint8_t queryIssued = 0;      // a query never begun has no result to read
+    uint8_t queryIssued = 0;      // set by visibility once begun: a query never begun is never read
     std::string modelName;        // models and the animated model: what the hooks built
     ModelInstancePtr modelInstance;
     AnimatedModelPtr animatedModel;

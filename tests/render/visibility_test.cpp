@@ -257,6 +257,34 @@ TEST_F(Visibility, FrustumPathOnADriverWithQueriesShowsModelsAtOnce) {
     for (const auto& object : t.scene.objects) EXPECT_EQ(object->queryIssued, 0) << object->name;
 }
 
+// ---------------------------------------------------------------------------- scene frame
+// Linear fog starting at 2720 changes nothing nearer: the frame fogs only when a mesh reaches
+// that far from the camera.
+TEST_F(Visibility, SceneFrameFogsOnlyWhenAMeshReachesPastTheFogStart) {
+    Furnish();
+    SceneObject& hills = t.Add("hills", "room");
+    hills.batches.push_back(AppendQuad(-1, -1, 1, 1, 0, {0.5f, 0.5f}, {0.5f, 0.5f}));
+    TestScene::Bounds(hills, {-100, -100, -100}, {100, 100, 100});
+    t.Link(false);
+    Camera& camera = t.scene.cameras[0];
+    camera.keyCount = 300;
+    camera.keyPositions.assign(300, Vector3{0, 0, 0});
+    camera.keyOrientations.assign(300, kIdentityQuaternion);
+    camera.keyFieldsOfView.assign(300, 1.3089969f);
+    for (float reach : {2000.0f, 2800.0f}) {
+        SCOPED_TRACE(reach);
+        hills.boundsMax = {reach, 100, 100};
+        DrawSceneFrame(t.scene, 1);
+        EXPECT_EQ(glIsEnabled(GL_FOG), GLboolean(reach > 2720));
+        GLfloat start = 0, end = 0;
+        glGetFloatv(GL_FOG_START, &start);
+        glGetFloatv(GL_FOG_END, &end);
+        EXPECT_EQ(start, 2720);
+        EXPECT_EQ(end, 12600);
+        EXPECT_TRUE(t.Opaque("hills"));
+    }
+}
+
 // ---------------------------------------------------------------------------- buffer object
 // The same frame from the buffer object and from client memory.
 // The warm-up draws every object whatever the camera sees, and leaves nothing behind: no
