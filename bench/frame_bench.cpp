@@ -11,7 +11,9 @@
 #include <ctime>
 #include <string>
 
+#include "effects/effects.h"
 #include "platform/platform.h"
+#include "scene/scene.h"
 #include "tools/shot_session.h"
 
 namespace {
@@ -71,6 +73,26 @@ void BM_RoomFrameWithoutParticles(benchmark::State& state) {
     gFramePasses = passes;
 }
 BENCHMARK(BM_RoomFrameWithoutParticles)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The particles of the flight's current moment drawn again and again from the camera, with
+// nothing else: what blending the room's effects costs the rasteriser.
+void BM_ParticlesDrawnAlone(benchmark::State& state) {
+    if (!Open(state)) return;
+    for (int frame = 0; frame < 200; ++frame) RenderShotFrame();
+    const Camera* camera = CurrentCamera(gScene);
+    if (!camera) {
+        state.SkipWithError("no camera");
+        return;
+    }
+    ApplyCamera(*camera);
+    for (auto _ : state) {
+        DrawParticles(gParticleManager);
+        glFinish();
+    }
+    glLoadIdentity();
+    state.counters["vertices"] = double(gParticleManager.vertexCount);
+}
+BENCHMARK(BM_ParticlesDrawnAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_BareFrame(benchmark::State& state) {
     if (!Open(state)) return;
