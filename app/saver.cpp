@@ -6,6 +6,7 @@
 #include "models/models.h"
 #include "overlay/overlay.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "scene/scene.h"
 #include "settings/settings.h"
 #include "sound/sound.h"
@@ -70,6 +71,8 @@ void LoadSequence() {
     ConnectWorld();
     LoadScene();
     os::LogLine("Loading models");
+    WarmUpSnapshotCopy(gRenderer);
+    WarmUpScenePasses(gScene);
 }
 
 void ShutdownSaver() {

@@ -1,10 +1,14 @@
 // The room's frame beside a bare frame (clear and swap only) at 1024x768, both on the same
 // display and driver in the same run. Needs an X display with GLX (xvfb-run for a headless
-// run); set LP_NUM_THREADS to choose llvmpipe's thread count.
+// run); set LP_NUM_THREADS to choose llvmpipe's thread count. Besides the rate, each reports
+// cpu_ms: the CPU time of all the process's threads (the rasterizer's included) per frame,
+// steadier than the rate on a loaded machine and the figure to compare two builds by.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "effects/effects.h"
@@ -15,6 +19,22 @@
 namespace {
 
 bool gOpen = false;
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Times `frame` in the benchmark loop and sets the counters.
+template <typename Frame>
+void RunFrames(benchmark::State& state, Frame frame) {
+    const double cpuStart = ProcessCpuSeconds();
+    for (auto _ : state) frame();
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000 / double(std::max<int64_t>(state.iterations(), 1)));
+}
 
 bool Open(benchmark::State& state) {
     if (gOpen) return true;
@@ -32,11 +52,10 @@ bool Open(benchmark::State& state) {
 // changes path as in the saver.
 void BM_RoomFrame(benchmark::State& state) {
     if (!Open(state)) return;
-    for (auto _ : state) {
+    RunFrames(state, [] {
         RenderShotFrame();
         glFinish();
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
@@ -47,12 +66,11 @@ void BM_RoomFrameWithoutParticles(benchmark::State& state) {
     const FramePasses passes = gFramePasses;
     gFramePasses.updateParticles = nullptr;
     gFramePasses.drawParticles = nullptr;
-    for (auto _ : state) {
+    RunFrames(state, [] {
         RenderShotFrame();
         glFinish();
-    }
+    });
     gFramePasses = passes;
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RoomFrameWithoutParticles)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
@@ -78,13 +96,12 @@ BENCHMARK(BM_ParticlesDrawnAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0)->
 
 void BM_BareFrame(benchmark::State& state) {
     if (!Open(state)) return;
-    for (auto _ : state) {
+    RunFrames(state, [] {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SwapFrame(gRenderer);
         glFinish();
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 

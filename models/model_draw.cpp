@@ -14,8 +14,17 @@ Matrix4 MatrixOf(Quaternion q) {
     return m;
 }
 
-void DrawElements(const ModelNode& node) {
-    if (node.indexCount) glDrawElements(GL_TRIANGLES, GLsizei(node.indexCount), GL_UNSIGNED_INT, node.indices);
+// The eye in the coordinates the modelview maps from, for a rigid modelview: −Rᵀt.
+Vector3 EyeInModelSpace() {
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const float tx = m[12], ty = m[13], tz = m[14];
+    return {-(m[0] * tx + m[1] * ty + m[2] * tz), -(m[4] * tx + m[5] * ty + m[6] * tz),
+            -(m[8] * tx + m[9] * ty + m[10] * tz)};
+}
+
+void DrawElements(const ModelNode& node, const uint32_t* indices) {
+    if (node.indexCount) glDrawElements(GL_TRIANGLES, GLsizei(node.indexCount), GL_UNSIGNED_INT, indices);
 }
 
 void SetSphereMap(bool on) {
@@ -29,7 +38,7 @@ void SetSphereMap(bool on) {
 }
 
 // A second pass over exactly the pixels the first drew (depth EQUAL), its colour added.
-void DrawAddedLayer(const ModelNode& node, uint32_t texture, bool sphereMap) {
+void DrawAddedLayer(const ModelNode& node, const uint32_t* indices, uint32_t texture, bool sphereMap) {
     GlDepthMask(false);
     GlSetEnabled(GlCap::Blend, true);
     GlSetEnabled(GlCap::Lighting, false);
@@ -38,7 +47,7 @@ void DrawAddedLayer(const ModelNode& node, uint32_t texture, bool sphereMap) {
     GlBindTexture(texture);
     if (sphereMap) SetSphereMap(true);
     GlDepthFunc(GL_EQUAL);
-    DrawElements(node);
+    DrawElements(node, indices);
     GlSetEnabled(GlCap::Lighting, true);
     GlDepthFunc(GL_LESS);
     GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -54,7 +63,8 @@ void SetTextureScroll(float u, float v) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// Leaves blending off, 2D texturing, the alpha test and culling on, the last layer's texture
+// Leaves blending off, 2D texturing and culling on, the alpha test on unless the diffuse
+// texture is opaque, the last layer's texture
 // bound; after an added layer lighting on, depth writes on and the depth function LESS; the
 // texture matrix at the identity.
 void DrawNodeMesh(const ModelNode& node) {
@@ -64,10 +74,12 @@ void DrawNodeMesh(const ModelNode& node) {
     const bool scrolls = node.scrollU != 0 || node.scrollV != 0;
     if (scrolls) SetTextureScroll(node.scrollOffsetU, -node.scrollOffsetV);
     GlSetEnabled(GlCap::CullFace, false);
-    GlSetEnabled(GlCap::AlphaTest, true);
-    DrawElements(node);
-    if (node.hasEnvironment) DrawAddedLayer(node, node.environmentTexture, true);
-    if (node.hasIllumination) DrawAddedLayer(node, node.illuminationTexture, false);
+    // Lit with the default material's alpha of 1: an opaque texture gives nothing to test.
+    GlSetEnabled(GlCap::AlphaTest, !GlTextureIsOpaque(node.diffuseTexture));
+    const uint32_t* indices = node.depthOrders ? DepthOrderedIndices(node, EyeInModelSpace()) : node.indices;
+    DrawElements(node, indices);
+    if (node.hasEnvironment) DrawAddedLayer(node, indices, node.environmentTexture, true);
+    if (node.hasIllumination) DrawAddedLayer(node, indices, node.illuminationTexture, false);
     GlSetEnabled(GlCap::CullFace, true);
     if (scrolls) SetTextureScroll(0, 0);
 }

@@ -111,6 +111,8 @@ void BuildModelInstance(ModelInstance& instance, const Model& model) {
         node.endVertex = mesh.endVertex;
         node.indices = mesh.indices.data();
         node.indexCount = uint32_t(mesh.indices.size());
+        node.depthOrders = mesh.depthOrders.empty() ? nullptr : mesh.depthOrders.data();
+        node.depthCentre = mesh.depthCentre;
         node.diffuseTexture = mesh.diffuseTexture;
         node.hasEnvironment = mesh.hasEnvironment;
         node.environmentTexture = mesh.environmentTexture;

@@ -21,6 +21,7 @@ void AppendCorners(ModelMesh& mesh) {
     mesh.endVertex = uint32_t(gSceneVertices.size());
     mesh.indices.resize(mesh.corners.size());
     for (size_t i = 0; i < mesh.indices.size(); ++i) mesh.indices[i] = mesh.firstVertex + uint32_t(i);
+    BuildDepthOrders(mesh);
 }
 
 Model* FindModel(std::string_view name) {

@@ -40,6 +40,10 @@ struct ModelMesh {
     // The corners' range in the shared scene vertex array, and the indices that draw it.
     uint32_t firstVertex = 0, endVertex = 0;
     std::vector<uint32_t> indices;
+    // For a mesh of many triangles: kDepthDirections copies of the indices, each ordered
+    // nearest first for a viewer far out in its direction (see BuildDepthOrders); else empty.
+    std::vector<uint32_t> depthOrders;
+    Vector3 depthCentre;  // the mean of the triangles' centres
 };
 
 struct Model {
@@ -80,6 +84,8 @@ struct ModelNode {
     uint32_t firstVertex = 0, endVertex = 0;
     const uint32_t* indices = nullptr;
     uint32_t indexCount = 0;
+    const uint32_t* depthOrders = nullptr;  // the mesh's, null when it has none
+    Vector3 depthCentre;
 
     uint32_t diffuseTexture = 0;
     bool hasEnvironment = false;
@@ -130,10 +136,22 @@ void SetNodeAngleY(ModelInstance& instance, std::string_view name, float degrees
 void UpdateModelInstance(ModelInstance& instance, float dt);
 // Draws the tree below "Hull" at the instance's place and puts the modelview back by the
 // inverse operations. The scene's vertex arrays must be bound. Leaves blending off, 2D
-// texturing, the alpha test and culling on, the texture matrix at the identity; lighting on,
+// texturing and culling on, the alpha test on unless the last node's diffuse texture is
+// opaque, the texture matrix at the identity; lighting on,
 // depth writes on and the depth function LESS once a node had an added layer.
 void DrawModelInstance(const ModelInstance& instance);
 void ReleaseAllModels();
+
+// ---------------------------------------------------------------------------- triangle order
+// Horizontal directions round a mesh (the room's z is up), the first along +x.
+constexpr size_t kDepthDirections = 8;
+constexpr size_t kDepthOrderMinTriangles = 256;
+// Fills mesh.depthOrders and depthCentre from its corners and indices, for meshes of at least
+// kDepthOrderMinTriangles triangles.
+void BuildDepthOrders(ModelMesh& mesh);
+// The node's indices in the order for an eye at `eye` (in the coordinates of its vertices):
+// the stored order of the direction nearest the eye's, or the file's order without them.
+const uint32_t* DepthOrderedIndices(const ModelNode& node, Vector3 eye);
 
 // ---------------------------------------------------------------------------- train and clock
 // How far the toy train has gone round: it grows while the railroad is drawn, and the cars

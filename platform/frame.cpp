@@ -25,6 +25,16 @@ void CaptureSnapshot(Renderer& renderer) {
 
 }  // namespace
 
+void WarmUpSnapshotCopy(Renderer& renderer) {
+    const int32_t s = renderer.snapshotSize;
+    if (s <= 0 || !renderer.snapshotTexture) return;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlBindTexture(renderer.snapshotTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
+}
+
 void RenderFrame(Renderer& renderer) {
     if (renderer.resampleCursor) {
         renderer.cursorCurrent = renderer.cursorPrevious = os::GetCursorPos();

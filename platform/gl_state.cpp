@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -75,6 +76,14 @@ void GlDepthFunc(uint32_t func) {
     gGlState.depthFunc = func;
     Count();
     glDepthFunc(func);
+}
+
+void GlColourMask(bool write) {
+    if (gGlState.colourMask == int8_t(write)) return;
+    gGlState.colourMask = int8_t(write);
+    Count();
+    const GLboolean w = write ? GL_TRUE : GL_FALSE;
+    glColorMask(w, w, w, w);
 }
 
 void GlDepthMask(bool write) {
@@ -155,3 +164,16 @@ void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t o
     }
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
 }
+
+namespace {
+// Indexed by texture name; GL hands out small names.
+std::vector<uint8_t> gOpaqueTextures;
+}  // namespace
+
+void GlNoteTextureOpaque(uint32_t texture, bool opaque) {
+    if (texture == 0 || texture > (1u << 20)) return;
+    if (gOpaqueTextures.size() <= texture) gOpaqueTextures.resize(size_t(texture) + 1, 0);
+    gOpaqueTextures[texture] = opaque ? 1 : 0;
+}
+
+bool GlTextureIsOpaque(uint32_t texture) { return texture < gOpaqueTextures.size() && gOpaqueTextures[texture]; }

@@ -107,6 +107,7 @@ struct GlState {
     uint32_t blendSource = kGlUnknown, blendDest = kGlUnknown;
     uint32_t depthFunc = kGlUnknown;
     int8_t depthMask = -1;
+    int8_t colourMask = -1;  // all four channels written or none
     uint32_t alphaFunc = kGlUnknown;
     float alphaReference = -1;
     uint32_t texEnvMode = kGlUnknown;
@@ -135,6 +136,7 @@ void GlBindTexture(uint32_t texture);
 void GlBlendFunc(uint32_t source, uint32_t dest);
 void GlDepthFunc(uint32_t func);
 void GlDepthMask(bool write);
+void GlColourMask(bool write);
 void GlAlphaFunc(uint32_t func, float reference);
 void GlTexEnvMode(uint32_t mode);
 // Needs the buffer-object entry points (GLEW started, the extension present).
@@ -145,6 +147,13 @@ void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset);
 void GlSetSecondTexture(uint32_t texture);
 // The second unit's coordinate array on at base + offset, or off when `on` is false.
 void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t offset);
+
+// Textures every texel of which has alpha 1. Blending such a texel at alpha 1 or testing its
+// alpha changes no pixel, so a draw that shows only such texels may leave both off, which lets
+// a software rasterizer skip the destination read and test depth before it shades. A name
+// never noted is taken as not opaque.
+void GlNoteTextureOpaque(uint32_t texture, bool opaque);
+bool GlTextureIsOpaque(uint32_t texture);
 
 // ---------------------------------------------------------------------------- window
 // Creates the full-screen saver window at width x height, switching the display mode and
@@ -203,6 +212,11 @@ extern FramePasses gFramePasses;
 int32_t SnapshotSizeFor(int32_t height);
 void StartOpenGl(Renderer& renderer);
 void RenderFrame(Renderer& renderer);
+// One copy of the cleared back buffer into the black snapshot texture, which it leaves black:
+// the first copy of a run builds the software rasterizer's copy code (tens of milliseconds),
+// better spent behind the loading picture than at the first camera change. Leaves the back
+// buffer cleared and the snapshot texture bound.
+void WarmUpSnapshotCopy(Renderer& renderer);
 void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, float halfHeight,
                       float red, float green, float blue, float alpha, uint32_t texture,
                       uint32_t blendSource, uint32_t blendDest);

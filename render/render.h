@@ -35,7 +35,8 @@ void UnbindSceneVertices(const Scene& scene);
 // ONE_MINUS_SRC_ALPHA), depth writes on, culling on, texture-coordinate generation off, the
 // texture environment MODULATE and the texture coordinates at the uv set; the depth function
 // LESS after an illumination or lightmap pass; lighting off and blending on after a plain
-// batch, lighting on and blending off after an additive one without extra passes, both on
+// batch (blending and the alpha test off when it shows only opaque texels, else the alpha
+// test on), lighting on and blending off after an additive one without extra passes, both on
 // after an extra pass or a lightmap; 2D texturing off after an environment map or an
 // untextured call, else on; the second texture unit on with the lightmap after a lightmapped
 // batch drawn in one pass, else off.
@@ -58,6 +59,12 @@ void DrawSceneFrame(Scene& scene, float dt);
 // arrays off, no array buffer bound, the alpha test on (GREATER with its reference) and
 // lighting, blending and the depth function as the last object left them.
 void DrawOpaquePass(Scene& scene);
+// Behind the loading picture: every object drawn into a corner of the back buffer, once for
+// each fog setting the camera paths start with, then the buffer cleared and the work finished. A software rasterizer builds
+// its code for each combination of GL state the first time it meets it, a visible stall were
+// that in the middle of the flight. Spawns no particles and moves no animation; leaves the
+// visible flags and lists empty and the current camera as it was.
+void WarmUpScenePasses(Scene& scene);
 void DrawGlassPass(Scene& scene);
 // Makes camera path `index` current and starts it at its first key (tools and tests).
 void MakeCameraCurrent(Scene& scene, int32_t index);

@@ -3,27 +3,74 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "render/render.h"
 
 namespace {
 
-// What distinguishes the two uses of the object-list pass.
+// What distinguishes the two uses of the object-list pass. Glass blends, so its order stays.
 struct ObjectListPass {
     std::vector<SceneObject*> Scene::*list;
     float alphaReference;
+    bool orderForDepth;
 };
-constexpr ObjectListPass kOpaquePass{&Scene::opaqueVisible, 0.001f};
-constexpr ObjectListPass kGlassPass{&Scene::glassVisible, 0.00001f};
+constexpr ObjectListPass kOpaquePass{&Scene::opaqueVisible, 0.001f, true};
+constexpr ObjectListPass kGlassPass{&Scene::glassVisible, 0.00001f, false};
 
-// A draw written elsewhere (models, the animated fire) may set GL state without the record.
-// The scene arrays are left as they are: meshes come before models in every list.
+// A draw written elsewhere (models, the animated fire) may set GL state without the record,
+// and leaves the second unit's coordinates off: a mesh after it binds the scene arrays again.
 void CallDrawHook(void (*hook)(SceneObject&), SceneObject& object) {
     if (!hook) return;
     ReleaseSecondUnit();
     hook(object);
     InvalidateGlState();
+}
+
+// Whether an object's pixels are the same wherever it comes in the opaque list: blending
+// nothing and testing depth LESS, it covers what lies behind it and is covered by what lies in
+// front, in any order. Static models draw unblended; a mesh qualifies when every batch shows
+// only opaque texels (its extra passes touch only its own pixels).
+bool OrderFree(const SceneObject& object) {
+    if (object.isModelInstance) return true;
+    if (object.isAnimatedModel || object.batches.empty()) return false;
+    for (const SurfaceBatch& batch : object.batches) {
+        if (batch.additive) return false;
+        const uint32_t texture = batch.hasEnvironmentMap ? batch.environmentTexture : batch.diffuseTexture;
+        if (!GlTextureIsOpaque(texture)) return false;
+        if (batch.hasLightmap && !GlTextureIsOpaque(batch.lightmapTexture)) return false;
+    }
+    return true;
+}
+
+// How far the object's box reaches from the eye: small near things come first, and what
+// surrounds the camera (the room's shell) or lies far behind (the view outside) last.
+float FarthestReach(const SceneObject& object, Vector3 eye) {
+    Vector3 lo = object.boundsMin, hi = object.boundsMax;
+    if (object.batches.empty()) {
+        const Vector3 half{object.size.x / 2, object.size.y / 2, object.size.z / 2};
+        lo = object.position - half;
+        hi = object.position + half;
+    }
+    const Vector3 far{std::max(eye.x - lo.x, hi.x - eye.x), std::max(eye.y - lo.y, hi.y - eye.y),
+                      std::max(eye.z - lo.z, hi.z - eye.z)};
+    return Length(far);
+}
+
+// The order-free objects first, the nearest reach first, so that the depth test turns away
+// hidden pixels before they are shaded; the rest after them in the order they came.
+void OrderForDepth(std::vector<SceneObject*>& list, Vector3 eye) {
+    thread_local std::vector<std::pair<float, SceneObject*>> keyed;
+    keyed.clear();
+    for (SceneObject* object : list) {
+        keyed.emplace_back(OrderFree(*object) ? FarthestReach(*object, eye) : INFINITY, object);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
 }
 
 void DrawObject(SceneObject& object) {
@@ -53,8 +100,17 @@ void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
     GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     ApplyCamera(*camera);
     GlSetEnabled(GlCap::AlphaTest, true);
-    for (SceneObject* object : scene.*pass.list) DrawObject(*object);
+    std::vector<SceneObject*>& list = scene.*pass.list;
+    if (pass.orderForDepth) OrderForDepth(list, camera->position);
+    bool arraysBound = true;
+    for (SceneObject* object : list) {
+        const bool hooked = object->isModelInstance || object->isAnimatedModel;
+        if (!hooked && !arraysBound) BindSceneVertices(scene);
+        arraysBound = !hooked;
+        DrawObject(*object);
+    }
     UnbindSceneVertices(scene);
+    GlSetEnabled(GlCap::AlphaTest, true);
 }
 
 constexpr float kFogStart = 2720, kFogEnd = 12600;
@@ -114,4 +170,41 @@ void MakeCameraCurrent(Scene& scene, int32_t index) {
     camera.finished = false;
     gCameraPathPhase = 0;
     ResetCameraPath(camera);
+}
+
+void WarmUpScenePasses(Scene& scene) {
+    const int32_t current = scene.currentCamera;
+    const auto spawn = gWorldHooks.spawnEmitters;
+    gWorldHooks.spawnEmitters = nullptr;  // nothing drawn here may leave particles behind
+    const float dt = gRenderer.clock.dt;
+    gRenderer.clock.dt = 0;  // and no animation moves on
+    scene.opaqueVisible.clear();
+    scene.glassVisible.clear();
+    for (const auto& object : scene.objects) {
+        object->visible = 1;
+        (object->glass ? scene.glassVisible : scene.opaqueVisible).push_back(object.get());
+    }
+    // The rasterizer builds its code when a draw is issued, whatever it covers: a few pixels
+    // will do. Fog is part of the state, so each setting the camera starts would show.
+    glViewport(0, 0, 16, 16);
+    bool fogDone[2] = {false, false};
+    for (size_t k = 0; k < scene.cameras.size(); ++k) {
+        const bool fog = FogCanShow(scene, scene.cameras[k].position);
+        if (fogDone[fog]) continue;
+        fogDone[fog] = true;
+        scene.currentCamera = int32_t(k);
+        GlSetEnabled(GlCap::Fog, fog);
+        GlSetEnabled(GlCap::CullFace, true);
+        DrawOpaquePass(scene);
+        DrawGlassPass(scene);
+    }
+    for (const auto& object : scene.objects) object->visible = 0;
+    scene.opaqueVisible.clear();
+    scene.glassVisible.clear();
+    gWorldHooks.spawnEmitters = spawn;
+    gRenderer.clock.dt = dt;
+    scene.currentCamera = current;
+    glViewport(0, 0, gRenderer.width, gRenderer.height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();  // the work is done while the loading picture shows, not in the first frame
 }

@@ -63,12 +63,22 @@ bool FoldsLightmap(const SurfaceBatch& batch) {
     return batch.*kLightmapPass.flag && !batch.additive && !batch.hasIllumination && LightmapsInBasePass();
 }
 
+// The base pass draws unlit in the current colour, which the object-list pass sets to opaque
+// white; an additive batch blends whatever its alpha.
+bool ShowsOnlyOpaqueTexels(const SurfaceBatch& batch, bool untextured, bool foldLightmap) {
+    if (batch.additive) return false;
+    if (foldLightmap && !GlTextureIsOpaque(batch.*kLightmapPass.texture)) return false;
+    if (batch.hasEnvironmentMap) return GlTextureIsOpaque(batch.environmentTexture);
+    return untextured || GlTextureIsOpaque(batch.diffuseTexture);
+}
+
 void DrawRange(const SurfaceBatch& batch) { glDrawArrays(GL_TRIANGLES, batch.firstVertex, batch.vertexCount); }
 
 void DrawExtraPass(const SurfaceBatch& batch, const ExtraPass& pass) {
     if (pass.texCoordOffset != kUvOffset) GlTexCoordPointer(kStride, CurrentBase(), pass.texCoordOffset);
     GlDepthMask(false);
     GlSetEnabled(GlCap::Blend, true);
+    GlSetEnabled(GlCap::AlphaTest, true);
     GlSetEnabled(GlCap::Lighting, false);
     GlBlendFunc(pass.blendSource, pass.blendDest);
     GlSetEnabled(GlCap::Texture2D, true);
@@ -146,8 +156,10 @@ void UnbindSceneVertices(const Scene& scene) {
 void DrawSurfaceBatch(const SurfaceBatch& batch, bool untextured) {
     const bool foldLightmap = FoldsLightmap(batch);
     if (LightmapsInBasePass()) GlSetSecondTexture(foldLightmap ? batch.*kLightmapPass.texture : 0);
+    const bool opaque = ShowsOnlyOpaqueTexels(batch, untextured, foldLightmap);
     GlSetEnabled(GlCap::Lighting, false);
-    GlSetEnabled(GlCap::Blend, true);
+    GlSetEnabled(GlCap::Blend, !opaque);
+    GlSetEnabled(GlCap::AlphaTest, !opaque);
     GlDepthMask(true);
     GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GlSetEnabled(GlCap::Texture2D, !untextured);

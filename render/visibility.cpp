@@ -112,9 +112,11 @@ void FrustumPath(Scene& scene, const Camera& camera) {
     DrawOpaquePass(scene);
 }
 
-// Portals and the boxes of model instances, invisibly (black added, no depth writes), each in
-// its own query for the next frame to read.
+// Portals and the boxes of model instances, invisibly, each in its own query for the next
+// frame to read. They add black and write no depth; with colour writes off as well the
+// rasterizer only counts samples instead of blending every covered pixel with nothing.
 void IssueQueries(Scene& scene, const Camera& camera) {
+    GlColourMask(false);
     ApplyCamera(camera);
     GlSetEnabled(GlCap::Lighting, false);
     GlSetEnabled(GlCap::Texture2D, false);
@@ -154,6 +156,7 @@ void IssueQueries(Scene& scene, const Camera& camera) {
     GlSetEnabled(GlCap::Blend, false);
     GlDepthMask(true);
     GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GlColourMask(true);
 }
 
 void QueryPath(Scene& scene, const Camera& camera) {

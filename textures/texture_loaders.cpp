@@ -13,10 +13,21 @@ namespace {
 
 // Our decoders deliver rows without padding, so they go up with byte alignment whatever the
 // current setting; the setting itself is left as the caller had it.
+bool AllOpaque(const DecodedImage& image, GLenum format) {
+    if (format != GL_RGBA) return true;
+    const size_t texels = size_t(image.width) * image.height;
+    for (size_t i = 0; i < texels; ++i) {
+        if (image.pixels[i * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 GLuint Upload(const DecodedImage& image, GLint internalComponents, GLenum format) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     GlBindTexture(texture);
+    // Mipmap levels average level 0, so they are opaque when it is.
+    GlNoteTextureOpaque(texture, AllOpaque(image, format));
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

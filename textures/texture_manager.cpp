@@ -68,6 +68,7 @@ void ReleaseAllTextures() {
     for (auto& [name, texture] : gTextureManager.textures) {
         const GLuint id = texture;
         glDeleteTextures(1, &id);
+        GlNoteTextureOpaque(id, false);  // the name may be handed out again
     }
     gTextureManager.textures.clear();
     InvalidateGlState();  // deleting the bound texture rebinds 0

@@ -1,5 +1,5 @@
-// The GL frame beside the content generator's ray-traced picture of the same view: the first
-// key of each camera path, rendered by the frame-capture tool at the picture's size.
+// The GL frame beside the content generator's ray-traced picture of the same view: the start
+// of each camera path, rendered by the frame-capture tool at the picture's size.
 #include <png.h>
 #include <gtest/gtest.h>
 
@@ -51,37 +51,45 @@ Picture Mirrored(const Picture& p) {
     return m;
 }
 
-// Per channel, in 8-bit steps. The first frame draws the room's own surfaces and the fire (the
-// models wait a frame for their visibility queries); the reference is the render of the same.
-// The fire's mipmapped flames come out a little dimmer than the tracer's, worth about 4 steps
-// in the close view of the fireplace; a mirrored view, a missing lightmap pass or the wrong
-// coordinate set are 20 and more.
-constexpr double kBound = 5.0;
-
-TEST(PreviewComparison, FirstKeyOfEachCameraPathMatchesTheRayTracedView) {
+// Runs the capture tool for the first key of each camera path at `seconds` and compares the
+// frame with the generator's render `cameraK<suffix>.png`, per channel in 8-bit steps.
+void CompareWithPreviews(const char* seconds, const std::string& suffix, double bound) {
     const std::filesystem::path build = TV_BINARY_DIR;
     const std::filesystem::path tool = build / "tools" / "tindervale-shot";
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "preview-compare";
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / ("preview-compare" + suffix);
     std::filesystem::create_directories(out);
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE("camera " + std::to_string(k));
         const std::filesystem::path shot = out / ("camera" + std::to_string(k) + ".png");
-        const std::string command =
-            tool.string() + " --camera " + std::to_string(k) + " --size 640x480 " + shot.string();
+        const std::string command = tool.string() + " --camera " + std::to_string(k) + " --seconds " + seconds +
+                                    " --size 640x480 " + shot.string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         Picture frame, preview;
         ASSERT_TRUE(ReadPng(shot, frame));
-        ASSERT_TRUE(ReadPng(std::filesystem::path(TV_ASSETS_DIR) / "preview" / ("camera" + std::to_string(k) + "_room.png"), preview));
+        ASSERT_TRUE(ReadPng(build / "assets" / "preview" / ("camera" + std::to_string(k) + suffix + ".png"), preview));
         ASSERT_EQ(frame.width, preview.width);
         ASSERT_EQ(frame.height, preview.height);
         const auto d = MeanAbsoluteDifference(frame, preview);
-        std::printf("camera %d: mean absolute difference %.2f %.2f %.2f\n", k, d[0], d[1], d[2]);
-        for (double channel : d) EXPECT_LE(channel, kBound);
+        std::printf("camera %d%s: mean absolute difference %.2f %.2f %.2f\n", k, suffix.c_str(), d[0], d[1], d[2]);
+        for (double channel : d) EXPECT_LE(channel, bound);
         // The bound tells a mirrored view apart.
         const auto m = MeanAbsoluteDifference(Mirrored(frame), preview);
-        std::printf("camera %d mirrored: %.2f %.2f %.2f\n", k, m[0], m[1], m[2]);
-        EXPECT_GT(std::max({m[0], m[1], m[2]}), kBound);
+        std::printf("camera %d%s mirrored: %.2f %.2f %.2f\n", k, suffix.c_str(), m[0], m[1], m[2]);
+        EXPECT_GT(std::max({m[0], m[1], m[2]}), bound);
     }
 }
+
+// The first frame draws the room's own surfaces and the fire (the models wait a frame for
+// their visibility queries, no particle has spawned); the reference is the render of the same.
+// The fire's mipmapped flames come out a little dimmer than the tracer's, about 4 steps in the
+// close view of the fireplace; a mirrored view, a missing lightmap pass or the wrong coordinate
+// set are 20 and more.
+TEST(PreviewComparison, FirstFrameMatchesTheRenderOfTheRoomAndFire) { CompareWithPreviews("0", "_room", 5.0); }
+
+// The third frame of each flight (the first issues the queries that let the models show) against
+// the render of the whole room. That render also holds the light glows, which the particles have
+// not spawned yet, and lights the models per pixel where GL lights them per vertex: the bound
+// leaves room for those and still fails a mirrored view.
+TEST(PreviewComparison, ThirdFrameMatchesTheRenderOfTheWholeRoom) { CompareWithPreviews("0.02", "", 24.0); }
 
 }  // namespace

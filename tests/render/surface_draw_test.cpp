@@ -39,7 +39,8 @@ const BatchCase kBatchCases[] = {
     {"Illumination", false, true, false, false, false, false, true, true, true, true, 2, 2},
     {"TwoSided", false, false, false, true, false, false, false, true, true, false, 1, 0},
     {"EveryFlag", true, true, true, true, true, false, true, true, false, true, 3, 3},
-    {"Untextured", false, false, false, false, false, true, false, true, false, false, 1, 0},
+    // Untextured, the base pass draws opaque white: nothing to blend.
+    {"Untextured", false, false, false, false, false, true, false, false, false, false, 1, 0},
     // The environment map brings texturing back on for its draw, and off after it.
     {"UntexturedEnvironment", true, false, false, false, false, true, false, true, false, false, 1, 1},
 };
@@ -178,6 +179,52 @@ TEST_F(RenderTest, BatchWithoutDiffuseTextureShowsItsLightmap) {
     EXPECT_NEAR(p[1], 60, 2);
     EXPECT_NEAR(p[2], 90, 2);
     glDeleteTextures(1, &lightmap);
+    InvalidateGlState();
+}
+
+// A batch whose textures are all opaque draws with blending and the alpha test off: the same
+// pixels as the blended draw over whatever lies below, and the state says so.
+TEST_F(RenderTest, OpaqueTexturesDrawUnblendedWithTheSamePixels) {
+    const GLuint diffuse = MakeTexture(2, 1, {200, 100, 50, 255, 10, 10, 10, 255});
+    const GLuint lightmap = MakeTexture(2, 1, {255, 255, 255, 255, 128, 255, 64, 255});
+    SurfaceBatch batch = AppendQuad(-1, -1, 1, 1, 0, {0.25f, 0.5f}, {0.75f, 0.5f});
+    batch.diffuseTexture = diffuse;
+    batch.lightmapTexture = lightmap;
+    Scene scene;
+    std::vector<uint8_t> pixels[2];
+    for (bool lightmapped : {false, true}) {
+        batch.hasLightmap = lightmapped;
+        for (bool opaque : {false, true}) {
+            SCOPED_TRACE(std::string(lightmapped ? "lightmapped " : "plain ") + (opaque ? "opaque" : "unknown"));
+            GlNoteTextureOpaque(diffuse, opaque);
+            GlNoteTextureOpaque(lightmap, opaque);
+            glClearColor(0.2f, 0.4f, 0.6f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            GlSetEnabled(GlCap::AlphaTest, true);
+            GlAlphaFunc(GL_GREATER, 0.001f);
+            BindSceneVertices(scene);
+            DrawSurfaceBatch(batch, false);
+            EXPECT_EQ(glIsEnabled(GL_BLEND), GLboolean(!opaque));
+            EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), GLboolean(!opaque));
+            UnbindSceneVertices(scene);
+            pixels[opaque].assign(size_t(kSize) * kSize * 4, 0);
+            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels[opaque].data());
+        }
+        EXPECT_EQ(pixels[0], pixels[1]);
+    }
+    // A texel below alpha 1 is not taken as opaque, so it still blends.
+    const GLuint seeThrough = MakeTexture(1, 1, {200, 100, 50, 128});
+    GlNoteTextureOpaque(seeThrough, false);
+    batch.diffuseTexture = seeThrough;
+    batch.hasLightmap = 0;
+    BindSceneVertices(scene);
+    DrawSurfaceBatch(batch, false);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    UnbindSceneVertices(scene);
+    GLuint all[3] = {diffuse, lightmap, seeThrough};
+    for (GLuint t : all) GlNoteTextureOpaque(t, false);
+    glDeleteTextures(3, all);
     InvalidateGlState();
 }
 

@@ -287,6 +287,45 @@ TEST_F(Visibility, SceneFrameFogsOnlyWhenAMeshReachesPastTheFogStart) {
 
 // ---------------------------------------------------------------------------- buffer object
 // The same frame from the buffer object and from client memory.
+// The warm-up draws every object whatever the camera sees, and leaves nothing behind: no
+// particles (the hook is away while models draw), no step of animation, no visible object, the
+// camera it found and a cleared picture.
+TEST_F(Visibility, WarmUpDrawsEveryObjectAndLeavesNoTrace) {
+    Furnish();
+    t.Link(true);
+    Camera second = t.scene.cameras[0];
+    second.position = {5000, 0, 0};
+    t.scene.cameras.push_back(second);
+    t.scene.currentCamera = 1;
+    gRenderer.clock.dt = 0.25f;
+    const int32_t width = gRenderer.width, height = gRenderer.height;
+    gRenderer.width = gRenderer.height = kSize;
+    gWorldHooks.drawPlacedModel = [](SceneObject& o) {
+        gCurrent->modelsDrawn.push_back(o.name);
+        if (gWorldHooks.spawnEmitters) gWorldHooks.spawnEmitters("steam", {}, {});
+        EXPECT_EQ(gRenderer.clock.dt, 0.0f);
+    };
+    glClearColor(0.5f, 0.5f, 0.5f, 1);
+    WarmUpScenePasses(t.scene);
+    // Once with fog off (the first path starts in the room) and once with it on (the second
+    // starts far enough out for fog to show).
+    EXPECT_EQ(t.modelsDrawn, (std::vector<std::string>{"instance teddy", "instance far", "instance teddy", "instance far"}));
+    EXPECT_TRUE(t.spawned.empty());
+    EXPECT_NE(gWorldHooks.spawnEmitters, nullptr);
+    EXPECT_EQ(gRenderer.clock.dt, 0.25f);
+    EXPECT_EQ(t.scene.currentCamera, 1);
+    EXPECT_TRUE(t.scene.opaqueVisible.empty() && t.scene.glassVisible.empty());
+    for (const auto& object : t.scene.objects) EXPECT_EQ(object->visible, 0) << object->name;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kSize);
+    EXPECT_EQ(CentrePixel()[0], 128) << "cleared afterwards";
+    gRenderer.clock.dt = 0;
+    gRenderer.width = width;
+    gRenderer.height = height;
+    glClearColor(0, 0, 0, 1);
+}
+
 TEST_F(Visibility, BufferAndClientMemoryDrawTheSamePixels) {
     ASSERT_TRUE(GLEW_ARB_vertex_buffer_object);
     std::vector<uint8_t> texels;

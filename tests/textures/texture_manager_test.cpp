@@ -7,6 +7,7 @@
 #include "archive/archive.h"
 #include "archive/rar_writer.h"
 #include "os/os.h"
+#include "platform/platform.h"
 #include "tests/support/gl_context.h"
 #include "tests/textures/image_fixtures.h"
 #include "tests/textures/test_resources.h"
@@ -54,6 +55,7 @@ std::vector<PackEntry> MainEntries() {
         {"Textures\\mixed.Tga", SolidTga(1, 1, 24, {1, 1, 1}), false},
         {"Textures\\a.b.tga", SolidTga(1, 1, 24, {1, 1, 1}), false},
         {"Textures\\grey.tga", fixtures::Tga(3, 1, 1, 8, {7}), false},
+        {"Textures\\opaque32.tga", SolidTga(2, 2, 32, {250, 120, 10, 255}), false},
         {"Textures\\broken.jpg", {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'}, false},
         {"Textures\\broken.bmp", {'B', 'M', 1, 2}, false},
     };
@@ -264,6 +266,22 @@ TEST_F(TextureManagerTest, ABitmapNamedWithAResourceIdIsReadFromTheWorkingDirect
     fs::current_path(saved);
     ASSERT_NE(texture, 0u);
     EXPECT_EQ(Inspect(texture).FirstTexel(), (Bytes{9, 8, 7, 255}));
+}
+
+// Opaque means every texel at alpha 1, whatever the file's bit depth; released names forget it.
+TEST_F(TextureManagerTest, NotesWhichTexturesHaveOnlyOpaqueTexels) {
+    const struct {
+        const char* name;
+        bool opaque;
+    } cases[] = {{"Textures/grid.tga", true},      {"Sprites/fire.tga", false}, {"Textures/opaque32.tga", true},
+                 {"Textures/hi.tga", true},        {"Textures/wall.jpg", true}, {"Textures/brick.bmp", true}};
+    std::vector<GLuint> names;
+    for (const auto& c : cases) {
+        names.push_back(GetTexture("", c.name));
+        EXPECT_EQ(GlTextureIsOpaque(names.back()), c.opaque) << c.name;
+    }
+    ReleaseAllTextures();
+    for (GLuint n : names) EXPECT_FALSE(GlTextureIsOpaque(n));
 }
 
 TEST_F(TextureManagerTest, ReleaseAllTexturesDeletesThemAndEmptiesTheMap) {
