@@ -22,6 +22,7 @@ struct HostWindow {
     GLXContext context = nullptr;
     Atom deleteWindow = 0;
     double gammaExponent = 1.0;
+    bool gone = false;  // the host destroyed the window
 };
 HostWindow gHost;
 
@@ -231,6 +232,7 @@ void PumpHostWindow(Renderer& renderer) {
             width = event.xconfigure.width;
             height = event.xconfigure.height;
         } else if (event.type == DestroyNotify && event.xdestroywindow.window == gHost.window) {
+            gHost.gone = true;
             os::gRunMode = os::RunMode::Quit;
         } else if (event.type == ClientMessage && gHost.own &&
                    Atom(event.xclient.data.l[0]) == gHost.deleteWindow) {
@@ -246,7 +248,10 @@ void PumpHostWindow(Renderer& renderer) {
 void SetWindowGammaExponent(double exponent) { gHost.gammaExponent = exponent; }
 
 void SwapHostWindow(Renderer& renderer) {
-    if (!gHost.context) return;
+    // A window the host has just destroyed is never swapped: the driver's copy into a gone
+    // drawable can crash inside Xlib. Its DestroyNotify is read first.
+    PumpHostWindow(renderer);
+    if (!gHost.context || gHost.gone) return;
     if (gHost.gammaExponent != 1.0) ApplyWindowGamma(renderer);
     if (gHost.doubleBuffered) {
         glXSwapBuffers(gHost.display, gHost.window);

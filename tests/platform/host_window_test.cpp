@@ -153,7 +153,8 @@ TEST_F(HostWindowTest, TheWindowGoingAwayEndsTheRunWithoutAnXError) {
     os::gRunMode = os::RunMode::Saver;
     XDestroyWindow(gTest, window);
     XSync(gTest, False);
-    DrawFlat(1);  // a frame for a window that is gone already
+    // The frame's swap reads the host's events first and leaves a window that is gone alone.
+    SwapFrame(gRenderer);
     EXPECT_TRUE(PumpUntil([] { return os::gRunMode == os::RunMode::Quit; }));
 }
 
