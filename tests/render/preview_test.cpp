@@ -66,7 +66,7 @@ void CompareWithPreviews(const char* seconds, const std::string& suffix, double 
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         Picture frame, preview;
         ASSERT_TRUE(ReadPng(shot, frame));
-        ASSERT_TRUE(ReadPng(build / "assets" / "preview" / ("camera" + std::to_string(k) + suffix + ".png"), preview));
+        ASSERT_TRUE(ReadPng(std::filesystem::path(TV_ASSETS_DIR) / "preview" / ("camera" + std::to_string(k) + suffix + ".png"), preview));
         ASSERT_EQ(frame.width, preview.width);
         ASSERT_EQ(frame.height, preview.height);
         const auto d = MeanAbsoluteDifference(frame, preview);
