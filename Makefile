@@ -31,8 +31,12 @@ configure-asan: deps
 build-asan: build configure-asan
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Two programs are left out here: the content generator's (among them two full runs of the
+# generator, a build-time tool whose output the normal suite checks byte for byte: six minutes
+# of the suite on two cores) and the screensaver daemon's (it times the hack's exit,
+# which the sanitizers slow past the test's time bounds on a small machine).
 test-asan: build-asan
-	@scripts/run-tests $(ASAN_BUILD) $(JOBS)
+	@scripts/run-tests $(ASAN_BUILD) $(JOBS) -E '^(content_tests|daemon_tests)$$'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
