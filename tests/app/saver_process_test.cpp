@@ -82,8 +82,16 @@ TEST(SaverProcess, AQuitSignalAtTheFirstMomentEndsTheRun) {
 
 // The window's _NET_WM_ICON as width, height and pixels; waits for the property to be set
 // (it may come just after the window is mapped).
+// A window that goes away meanwhile gives no icon instead of Xlib's exit on BadWindow.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 std::vector<unsigned long> WindowIcon(Display* display, Window window, int timeoutMs) {
     const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    struct Restore {
+        XErrorHandler handler;
+        ~Restore() { XSetErrorHandler(handler); }
+    } restore{previous};
     XSelectInput(display, window, PropertyChangeMask);
     for (;;) {
         Atom type = 0;
@@ -116,15 +124,25 @@ TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
 
     pid_t saver = SpawnSaver({"/s"});
     ASSERT_GT(saver, 0);
+    // However the test ends, no saver outlives it (one left running would hold the test
+    // runner's output open).
+    struct EndSaver {
+        pid_t& pid;
+        ~EndSaver() {
+            if (pid > 0) testsupport::ExitStatusWithin(pid, 0);
+        }
+    } endSaver{saver};
     ASSERT_TRUE(watch.WaitForMappedWindow(30000));
     // The window carries the saver's icon, 48 x 48.
     const std::vector<unsigned long> icon = WindowIcon(display, watch.mappedWindow(), 30000);
-    ASSERT_GE(icon.size(), 2u);
-    EXPECT_EQ(icon[0], 48u);
-    EXPECT_EQ(icon[1], 48u);
     EXPECT_EQ(icon.size(), 2u + 48 * 48);
+    if (icon.size() >= 2) {
+        EXPECT_EQ(icon[0], 48u);
+        EXPECT_EQ(icon[1], 48u);
+    }
     testsupport::MovePointer(100, 100);
     EXPECT_EQ(testsupport::PressKeyUntilExit(saver, testsupport::kKeyA), 1);
+    saver = -1;
 
     XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, root);
     ASSERT_TRUE(res && res->ncrtc > 0);
