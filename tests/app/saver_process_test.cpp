@@ -58,7 +58,7 @@ TEST(SaverProcess, AZombieCopyDoesNotCount) {
     testsupport::WindowWatch watch;
     pid_t saver = SpawnSaver({"/s"});
     ASSERT_GT(saver, 0);
-    EXPECT_TRUE(watch.WaitForMappedWindow(30000));
+    EXPECT_TRUE(watch.WaitForMappedWindow(saver, 30000));
     EXPECT_EQ(testsupport::PressKeyUntilExit(saver, testsupport::kKeyA), 1);
     ExitStatus(zombie);
 }
@@ -132,7 +132,7 @@ TEST(SaverProcess, AKeyEndsTheSaverWithStatusOneAndTheDisplayAsItWas) {
             if (pid > 0) testsupport::ExitStatusWithin(pid, 0);
         }
     } endSaver{saver};
-    ASSERT_TRUE(watch.WaitForMappedWindow(30000));
+    ASSERT_TRUE(watch.WaitForMappedWindow(saver, 30000));
     // The window carries the saver's icon, 48 x 48.
     const std::vector<unsigned long> icon = WindowIcon(display, watch.mappedWindow(), 30000);
     EXPECT_EQ(icon.size(), 2u + 48 * 48);

@@ -83,7 +83,7 @@ TEST(SaverMusic, MusicOffNeverLoadsTheLibrary) {
         {"/s"}, {"XDG_CONFIG_HOME=" + ConfigWith("music-off", "\"Enable music:\"=dword:00000000\n"),
                  "TMPDIR=" + tmp, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + disk});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(windows.WaitForMappedWindow(30000));
+    ASSERT_TRUE(windows.WaitForMappedWindow(pid, 30000));
     // The key is handled only in the main loop, after the music would have started.
     testsupport::MovePointer(10, 10);
     EXPECT_EQ(testsupport::PressKeyUntilExit(pid, testsupport::kKeyA), 1);

@@ -1,5 +1,6 @@
 #include "tests/support/saver_process.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -126,6 +128,32 @@ int PressKeyUntilExit(pid_t pid, unsigned long keysym) {
     return -1;
 }
 
+namespace {
+
+// A window that is already gone has no owner (and must not end the test through Xlib's
+// default error handler).
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+pid_t WindowPid(Display* display, Window window) {
+    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success && data && format == 32 && count == 1) {
+        pid = pid_t(*reinterpret_cast<const unsigned long*>(data));
+    }
+    if (data) XFree(data);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return pid;
+}
+
+}  // namespace
+
 WindowWatch::WindowWatch() {
     Display* display = XOpenDisplay(nullptr);
     display_ = display;
@@ -138,20 +166,22 @@ WindowWatch::~WindowWatch() {
     if (display_) XCloseDisplay(static_cast<Display*>(display_));
 }
 
-bool WindowWatch::WaitForMappedWindow(int timeoutMs) {
+bool WindowWatch::WaitForMappedWindow(pid_t owner, int timeoutMs) {
     Display* display = static_cast<Display*>(display_);
     if (!display) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify) {
+            if (event.type == MapNotify && WindowPid(display, event.xmap.window) == owner) {
                 mapped_ = event.xmap.window;
                 return true;
             }
         }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        if (poll(&fd, 1, timeoutMs) <= 0) return false;
+        if (left.count() <= 0 || poll(&fd, 1, int(left.count())) <= 0) return false;
     }
 }
 

@@ -29,13 +29,15 @@ int ExitStatusWithin(pid_t pid, int timeoutMs);
 // being set up); returns its exit status, or -1 when it never ends.
 int PressKeyUntilExit(pid_t pid, unsigned long keysym);
 
-// Watches the test display for the next window to be mapped.
+// Watches the test display for the next window of one process to be mapped. Other test
+// programs share the display and map windows of their own meanwhile; the owner is known by
+// the _NET_WM_PID its toolkit sets before mapping.
 class WindowWatch {
 public:
     WindowWatch();  // starts watching; create it before starting the saver
     ~WindowWatch();
-    // Blocks, without polling, until a window is mapped; false after `timeoutMs`.
-    bool WaitForMappedWindow(int timeoutMs);
+    // Blocks, without polling, until a window of `owner` is mapped; false after `timeoutMs`.
+    bool WaitForMappedWindow(pid_t owner, int timeoutMs);
     void* display() const { return display_; }
     unsigned long mappedWindow() const { return mapped_; }  // the X window last seen mapped
 
