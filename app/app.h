@@ -37,6 +37,7 @@ struct HackOptions {
     unsigned long windowId = 0;
     int8_t showFps = -1, music = -1, clock24h = -1;  // -1 keeps the stored setting
     float volume = -1, gamma = -1;
+    int32_t renderScalePercent = -1;
     std::string error;  // set when the command line is wrong: what is wrong with it
 };
 struct HackOptionInfo {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "platform/platform.h"
 #include "settings/settings.h"
 
 namespace {
@@ -42,7 +43,7 @@ const std::vector<HackOptionInfo>& HackOptionTable() {
     static const std::vector<HackOptionInfo> table = {
         {"-root", false},   {"-window", false}, {"-window-id", true}, {"-fps", false},
         {"-no-fps", false}, {"-music", false},  {"-no-music", false}, {"-volume", true},
-        {"-gamma", true},   {"-24h", false},    {"-12h", false},
+        {"-gamma", true},   {"-24h", false},    {"-12h", false},    {"-render-scale", true},
     };
     return table;
 }
@@ -112,6 +113,12 @@ HackOptions ParseHackOptions(const std::vector<std::string_view>& args, const ch
             } else {
                 fail("-gamma needs a number from 0 to 4, not \"" + std::string(value) + "\"");
             }
+        } else if (name == "-render-scale") {
+            if (ParseNumber(value, kMinRenderScalePercent, 100, &number)) {
+                o.renderScalePercent = int32_t(number);
+            } else {
+                fail("-render-scale needs a percent from 25 to 100, not \"" + std::string(value) + "\"");
+            }
         }
     }
 
@@ -136,4 +143,5 @@ void ApplyHackOptions(const HackOptions& options, Settings& settings) {
     if (options.clock24h >= 0) settings.clock24h = uint8_t(options.clock24h);
     if (options.volume >= 0) settings.volume = options.volume;
     if (options.gamma >= 0) settings.gamma = options.gamma;
+    if (options.renderScalePercent >= 0) settings.renderScalePercent = uint32_t(options.renderScalePercent);
 }

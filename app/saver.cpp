@@ -62,6 +62,7 @@ void RunSaver() {
 }
 
 void LoadSequence() {
+    gRenderer.renderScale = RenderScaleFromPercent(gSettings.renderScalePercent);
     StartOpenGl(gRenderer);
     os::LogLine("Loading data...");
     gTransitionPending = 0;

@@ -59,6 +59,19 @@ void BM_RoomFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// The same flight with the 3D passes at the argument's percent of the width and height,
+// stretched over the frame (the render-scale setting).
+void BM_RoomFrameAtScale(benchmark::State& state) {
+    if (!Open(state)) return;
+    gRenderer.renderScale = RenderScaleFromPercent(uint32_t(state.range(0)));
+    RunFrames(state, [] {
+        RenderShotFrame();
+        glFinish();
+    });
+    gRenderer.renderScale = 1.0f;
+}
+BENCHMARK(BM_RoomFrameAtScale)->Arg(75)->Arg(50)->Arg(40)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
 // The same flight without updating or drawing particles: the difference to the frame above is
 // what the room's effects cost.
 void BM_RoomFrameWithoutParticles(benchmark::State& state) {

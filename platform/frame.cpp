@@ -19,7 +19,7 @@ void CaptureSnapshot(Renderer& renderer) {
     GlSetEnabled(GlCap::Texture2D, true);
     GlBindTexture(renderer.snapshotTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
-    glViewport(0, 0, renderer.width, renderer.height);
+    glViewport(0, 0, renderer.sceneWidth, renderer.sceneHeight);
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
@@ -33,6 +33,12 @@ void WarmUpSnapshotCopy(Renderer& renderer) {
     GlSetEnabled(GlCap::Texture2D, true);
     GlBindTexture(renderer.snapshotTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
+    // And the stretch of a scaled scene, whose copy and draw are as new to the rasterizer.
+    SetSceneViewport(renderer);
+    Begin2D();
+    StretchSceneOverWindow(renderer);
+    End2D();
+    glViewport(0, 0, renderer.width, renderer.height);
 }
 
 void RenderFrame(Renderer& renderer) {
@@ -43,6 +49,7 @@ void RenderFrame(Renderer& renderer) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     RunFrameTiming(renderer);
+    SetSceneViewport(renderer);
 
     if (gTransitionPending) {
         gTransitionPending = 0;
@@ -59,6 +66,7 @@ void RenderFrame(Renderer& renderer) {
     QueueOverlayQuad(renderer, 0, 0, 1, 1, 1, 1, 1, gTransitionAlpha, renderer.snapshotTexture,
                      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Begin2D();
+    StretchSceneOverWindow(renderer);
     DrawQuadQueue(renderer);
     if (gFramePasses.drawOverlay) gFramePasses.drawOverlay();
     End2D();

@@ -40,6 +40,8 @@ void StartOpenGl(Renderer& renderer) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SwapFrame(renderer);
 
+    renderer.sceneTexture = 0;  // made at the first scaled frame, in this context
+    renderer.sceneTextureWidth = renderer.sceneTextureHeight = 0;
     const int32_t s = SnapshotSizeFor(renderer.height);
     renderer.snapshotSize = s;
     glGenTextures(1, &renderer.snapshotTexture);

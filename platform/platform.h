@@ -67,6 +67,13 @@ struct Renderer {
 
     uint32_t snapshotTexture = 0;
     int32_t snapshotSize = 0;
+
+    // The 3D passes draw at renderScale of the window (1: the whole window) into a
+    // sceneWidth x sceneHeight corner, stretched over the window through sceneTexture.
+    float renderScale = 1.0f;
+    int32_t sceneWidth = 0, sceneHeight = 0;
+    uint32_t sceneTexture = 0;
+    int32_t sceneTextureWidth = 0, sceneTextureHeight = 0;
     std::vector<OverlayQuad> quadQueue;
 
     int32_t maxTextureUnits = 0;
@@ -86,6 +93,17 @@ extern Renderer gRenderer;
 // Camera-transition snapshot: raised by the camera path, cleared by the capture.
 extern uint8_t gTransitionPending;
 extern float gTransitionAlpha;
+
+// ---------------------------------------------------------------------------- render scale
+// The setting in percent of the window's width and height: 0 or 100 and above draw the whole
+// window, anything below the floor is taken as the floor.
+inline constexpr uint32_t kMinRenderScalePercent = 25;
+float RenderScaleFromPercent(uint32_t percent);
+// The viewport of the 3D passes: the window, or its scaled corner where the driver can
+// stretch it (textures of any size).
+void SetSceneViewport(Renderer& renderer);
+// Copies the scaled corner over the whole window; nothing when the scene had the window.
+void StretchSceneOverWindow(Renderer& renderer);
 
 // ---------------------------------------------------------------------------- GL state
 // The GL state the passes change, as last set through the setters below. Each setter issues
@@ -214,8 +232,9 @@ void StartOpenGl(Renderer& renderer);
 void RenderFrame(Renderer& renderer);
 // One copy of the cleared back buffer into the black snapshot texture, which it leaves black:
 // the first copy of a run builds the software rasterizer's copy code (tens of milliseconds),
-// better spent behind the loading picture than at the first camera change. Leaves the back
-// buffer cleared and the snapshot texture bound.
+// better spent behind the loading picture than at the first camera change; with a render
+// scale below 1, one stretch of the scene as well. Leaves the back buffer black, texturing
+// on, End2D's state and the full viewport.
 void WarmUpSnapshotCopy(Renderer& renderer);
 void QueueOverlayQuad(Renderer& renderer, float x, float y, float halfWidth, float halfHeight,
                       float red, float green, float blue, float alpha, uint32_t texture,

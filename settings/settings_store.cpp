@@ -1,4 +1,5 @@
-// The settings in the per-user registry key: eleven DWORD values.
+// The settings in the per-user registry key: eleven DWORD values, and the render scale that
+// only the user writes.
 #include <cmath>
 
 #include "os/byte_reader.h"
@@ -110,5 +111,7 @@ void LoadSettings(Settings& settings) {
     settings.volume = Clamped(ReadValueOrZero("Sound volume:"), 100);
     settings.useDesktopMode = ReadValueOrZero("Usemon:") != 0;
     settings.clock24h = ReadValueOrZero("Style24h:") != 0;
+    uint32_t scale = 100;
+    if (ReadValue("Render scale:", &scale)) settings.renderScalePercent = scale;
     ApplyDesktopMode(settings);
 }

@@ -52,6 +52,7 @@ void OverlayAndCapture() {
 bool OpenShotSession(const ShotSession& session, int camera, std::string& error) {
     ParseEmbeddedDefaults();
     LoadDefaults(gSettings);
+    gSettings.renderScalePercent = session.renderScalePercent;
     OpenAssetPack();
     if (!os::InitVideo()) {
         error = "no X display";

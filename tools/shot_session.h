@@ -10,6 +10,7 @@
 struct ShotSession {
     int width = 1024, height = 768;
     bool overlay = false;
+    uint32_t renderScalePercent = 100;  // the 3D passes' share of the frame's width and height
 };
 
 // Opens the window, runs the load sequence and makes camera path `camera` current with the

@@ -18,15 +18,17 @@ struct ShotOptions {
     double seconds = 0;
     int width = 1024, height = 768;
     bool overlay = false;
+    int scale = 100;
     std::string output;
 };
 
 constexpr const char* kUsage =
-    "usage: tindervale-shot [--camera K] [--seconds S] [--size WxH] [--overlay] OUTPUT.png\n"
+    "usage: tindervale-shot [--camera K] [--seconds S] [--size WxH] [--overlay] [--scale P] OUTPUT.png\n"
     "  --camera K   the camera path made current (default 0)\n"
     "  --seconds S  simulated seconds at 55 frames per second before the frame (default 0)\n"
     "  --size WxH   frame size (default 1024x768)\n"
-    "  --overlay    draw the clock and countdown overlay\n";
+    "  --overlay    draw the clock and countdown overlay\n"
+    "  --scale P    draw the room at P percent of the size and stretch it (25..100, default 100)\n";
 
 bool ParseInt(std::string_view text, int& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -51,6 +53,8 @@ bool ParseOptions(int argc, char** argv, ShotOptions& o) {
                 !ParseInt(v.substr(x + 1), o.height))
                 return false;
             if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) return false;
+        } else if (a == "--scale") {
+            if (!ParseInt(value(), o.scale) || o.scale < 25 || o.scale > 100) return false;
         } else if (a == "--overlay") {
             o.overlay = true;
         } else if (!a.empty() && a[0] != '-' && o.output.empty()) {
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
     session.width = options.width;
     session.height = options.height;
     session.overlay = options.overlay;
+    session.renderScalePercent = uint32_t(options.scale);
     std::string error;
     if (!OpenShotSession(session, options.camera, error)) {
         std::fprintf(stderr, "tindervale-shot: %s\n", error.c_str());

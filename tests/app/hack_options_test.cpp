@@ -75,7 +75,7 @@ TEST(HackOptions, SettingsGivenOverrideTheStoredOnesAndTheRestStay) {
     EXPECT_EQ(s.gamma, 3);
 
     HackOptions o = ParseHackOptions(
-        Args({"--fps", "-no-music", "-volume", "80.5", "-gamma", "1", "-24h"}), nullptr);
+        Args({"--fps", "-no-music", "-volume", "80.5", "-gamma", "1", "-24h", "-render-scale", "40"}), nullptr);
     ASSERT_TRUE(o.error.empty()) << o.error;
     ApplyHackOptions(o, s);
     EXPECT_EQ(s.showFps, 1);
@@ -83,8 +83,9 @@ TEST(HackOptions, SettingsGivenOverrideTheStoredOnesAndTheRestStay) {
     EXPECT_FLOAT_EQ(s.volume, 80.5f);
     EXPECT_EQ(s.gamma, 1);
     EXPECT_EQ(s.clock24h, 1);
+    EXPECT_EQ(s.renderScalePercent, 40u);
 
-    for (auto bad : {Args({"-volume", "101"}), Args({"-volume", "loud"}), Args({"-gamma", "-1"}),
+    for (auto bad : {Args({"-render-scale", "24"}), Args({"-render-scale", "101"}), Args({"-volume", "101"}), Args({"-volume", "loud"}), Args({"-gamma", "-1"}),
                      Args({"-gamma", "nan"}), Args({"-gamma"})}) {
         EXPECT_FALSE(ParseHackOptions(bad, nullptr).error.empty()) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     }

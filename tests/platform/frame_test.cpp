@@ -83,6 +83,14 @@ void ClearTo(float r, float g, float b) {
 }
 
 // ---------------------------------------------------------------------------- start-up
+TEST(RenderScale, PercentsBelowTheFloorTakeItAndNoneDrawsAboveTheWindow) {
+    const struct {
+        uint32_t percent;
+        float scale;
+    } cases[] = {{0, 1.0f}, {100, 1.0f}, {250, 1.0f}, {50, 0.5f}, {25, 0.25f}, {10, 0.25f}, {1, 0.25f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(RenderScaleFromPercent(c.percent), c.scale) << c.percent;
+}
+
 TEST(StartOpenGl, LogsTheStartupLinesInOrder) {
     const std::vector<std::string> prefixes = {
         "start init render", "Video card: ", "Vendor: ", "OpenGL version : ", "Max Texture Units: ",

@@ -53,16 +53,18 @@ Picture Mirrored(const Picture& p) {
 
 // Runs the capture tool for the first key of each camera path at `seconds` and compares the
 // frame with the generator's render `cameraK<suffix>.png`, per channel in 8-bit steps.
-void CompareWithPreviews(const char* seconds, const std::string& suffix, double bound) {
+void CompareWithPreviews(const char* seconds, const std::string& suffix, double bound,
+                         const std::string& options = "") {
     const std::filesystem::path build = TV_BINARY_DIR;
     const std::filesystem::path tool = build / "tools" / "tindervale-shot";
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / ("preview-compare" + suffix);
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("preview-compare" + suffix + (options.empty() ? "" : "-options"));
     std::filesystem::create_directories(out);
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE("camera " + std::to_string(k));
         const std::filesystem::path shot = out / ("camera" + std::to_string(k) + ".png");
         const std::string command = tool.string() + " --camera " + std::to_string(k) + " --seconds " + seconds +
-                                    " --size 640x480 " + shot.string();
+                                    " --size 640x480 " + options + " " + shot.string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         Picture frame, preview;
         ASSERT_TRUE(ReadPng(shot, frame));
@@ -91,5 +93,12 @@ TEST(PreviewComparison, FirstFrameMatchesTheRenderOfTheRoomAndFire) { CompareWit
 // not spawned yet, and lights the models per pixel where GL lights them per vertex: the bound
 // leaves room for those and still fails a mirrored view.
 TEST(PreviewComparison, ThirdFrameMatchesTheRenderOfTheWholeRoom) { CompareWithPreviews("0.02", "", 24.0); }
+
+// The room drawn at half the width and height and stretched over the frame is the same picture,
+// softer (the brick wall close up loses most, about 6 steps): a scene left in its corner or
+// stretched upside down is far off.
+TEST(PreviewComparison, AtHalfScaleTheFirstFrameStillMatches) {
+    CompareWithPreviews("0", "_room", 8.0, "--scale 50");
+}
 
 }  // namespace

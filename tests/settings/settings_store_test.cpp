@@ -192,4 +192,19 @@ TEST_F(SettingsStore, ADamagedOrPartialKeyFallsBackSafely) {
     EXPECT_TRUE(messages_.calls.empty());
 }
 
+TEST_F(SettingsStore, TheRenderScaleIsReadAndASaveKeepsIt) {
+    Settings settings;
+    LoadSettings(settings);  // the first run: no scale in the key
+    EXPECT_EQ(settings.renderScalePercent, 100u);
+    EXPECT_EQ(ReadFile(config_.RegistryFile()).find("Render scale"), std::string::npos);
+
+    WriteFile(config_.RegistryFile(), std::string(kHead) + "\"Resolution:\"=dword:00000002\n"
+                                                          "\"Render scale:\"=dword:00000032\n");
+    LoadSettings(settings);
+    EXPECT_EQ(settings.renderScalePercent, 50u);
+    settings.gamma = 1;
+    SaveSettings(settings);  // as the dialog's OK does
+    EXPECT_NE(ReadFile(config_.RegistryFile()).find("\"Render scale:\"=dword:00000032\n"), std::string::npos);
+}
+
 }  // namespace
