@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/platform.h"
 #include "render/render.h"
@@ -112,6 +113,22 @@ void FrustumPath(Scene& scene, const Camera& camera) {
     DrawOpaquePass(scene);
 }
 
+// How far the near plane's corners lie from the eye.
+float NearPlaneReach(const Camera& camera) {
+    constexpr float kNear = 1.0f, kAspect = 1.33f;
+    const float t = std::tan(camera.fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
+    return kNear * std::sqrt(1 + t * t * (1 + kAspect * kAspect));
+}
+
+// True when the eye is farther than `reach` from the box on some axis: no face is then cut by
+// the near plane, and every ray into the box meets a front face before any back face. Whether
+// any sample of the box passes the depth test is then decided by its front faces alone, so
+// the back faces (half of the box's pixels, often a good part of the screen) can be culled.
+bool EyeClearOfBox(Vector3 eye, Vector3 centre, Vector3 size, float reach) {
+    return std::fabs(eye.x - centre.x) > size.x * 0.5f + reach || std::fabs(eye.y - centre.y) > size.y * 0.5f + reach ||
+           std::fabs(eye.z - centre.z) > size.z * 0.5f + reach;
+}
+
 // Portals and the boxes of model instances, invisibly, each in its own query for the next
 // frame to read. They add black and write no depth; with colour writes off as well the
 // rasterizer only counts samples instead of blending every covered pixel with nothing.
@@ -143,10 +160,11 @@ void IssueQueries(Scene& scene, const Camera& camera) {
             portal->queryIssued = 1;
         }
     }
-    GlSetEnabled(GlCap::CullFace, false);
+    const float reach = NearPlaneReach(camera);
     for (SceneObject* child : scene.childObjects) {
         if (!child->isModelInstance || !child->occlusionQuery) continue;
         if (!child->parentVisible || !*child->parentVisible) continue;
+        GlSetEnabled(GlCap::CullFace, EyeClearOfBox(camera.position, child->position, child->size, reach));
         glBeginQueryARB(GL_SAMPLES_PASSED_ARB, child->occlusionQuery);
         DrawSolidBox(child->position, child->size);
         glEndQueryARB(GL_SAMPLES_PASSED_ARB);

@@ -247,6 +247,21 @@ TEST_F(Visibility, QueriesShowModelInstancesFromTheSecondFrame) {
     EXPECT_EQ(t.modelsDrawn, std::vector<std::string>{"instance teddy"});
 }
 
+// Boxes are queried by their front faces where that decides the same; a box round the camera,
+// or one whose near face the near plane cuts away, shows only back faces and must still count.
+TEST_F(Visibility, QueriesSeeABoxRoundTheCameraAndOneTheNearPlaneCuts) {
+    ASSERT_TRUE(GLEW_ARB_occlusion_query);
+    Furnish();
+    t.Model("instance round", {0, 0, 0});
+    t.Model("instance cut", {5.5f, 0, 0});  // its near face at x = 0.5, before the near plane
+    t.Link(true);
+    t.Frame();
+    t.Frame();
+    EXPECT_TRUE(t.Opaque("instance round"));
+    EXPECT_TRUE(t.Opaque("instance cut"));
+    EXPECT_TRUE(t.Opaque("instance teddy"));
+}
+
 TEST_F(Visibility, FrustumPathOnADriverWithQueriesShowsModelsAtOnce) {
     ASSERT_TRUE(GLEW_ARB_occlusion_query);
     Furnish();
