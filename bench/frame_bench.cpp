@@ -70,7 +70,7 @@ void BM_RoomFrameAtScale(benchmark::State& state) {
     });
     gRenderer.renderScale = 1.0f;
 }
-BENCHMARK(BM_RoomFrameAtScale)->Arg(75)->Arg(50)->Arg(40)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_RoomFrameAtScale)->Arg(75)->Arg(50)->Arg(40)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The same flight without updating or drawing particles: the difference to the frame above is
 // what the room's effects cost.
