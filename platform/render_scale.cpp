@@ -14,8 +14,7 @@ namespace {
 bool ScaleUsable(const Renderer& renderer) {
     // The texture is the scene's exact size, clamped at its edges: a power-of-two texture
     // would filter the black beyond the copied corner into the last row and column.
-    static const bool npot = GLEW_VERSION_2_0 || GLEW_ARB_texture_non_power_of_two;
-    return renderer.renderScale < 1.0f && npot;
+    return renderer.renderScale < 1.0f && (GLEW_VERSION_2_0 || GLEW_ARB_texture_non_power_of_two);
 }
 
 int32_t Scaled(int32_t size, float scale) { return std::max(1, int32_t(std::lround(double(size) * scale))); }
