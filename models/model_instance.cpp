@@ -122,7 +122,7 @@ void BuildModelInstance(ModelInstance& instance, const Model& model) {
         node.scrollV = mesh.scrollV;
         if (mesh.name == "CollMesh") {
             instance.collisionCorners = mesh.corners.data();
-            instance.collisionVertexCount = mesh.endVertex - mesh.firstVertex;
+            instance.collisionVertexCount = uint32_t(mesh.corners.size());
         }
         // The multimap keeps equal keys in insertion order, which is file order.
         auto [first, last] = attachmentsByParent.equal_range(node.name);

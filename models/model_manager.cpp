@@ -1,5 +1,8 @@
 // The model manager: one slot per model name for the whole run, the models' corners in the
 // shared scene vertex array, and the instances built from them.
+#include <cstring>
+#include <unordered_map>
+
 #include "models/models.h"
 #include "os/os.h"
 
@@ -7,20 +10,48 @@ ModelManager gModelManager;
 
 namespace {
 
-// Appends the mesh's corners to the shared array and numbers them for drawing.
+// Corners with the same bytes are one vertex: an indexed draw then lets the driver transform
+// and light a vertex shared by neighbouring triangles once instead of once per corner, for the
+// same pixels (the same values reach the same triangles in the same order).
+struct CornerKey {
+    uint32_t bits[8];
+    bool operator==(const CornerKey&) const = default;
+};
+struct CornerHash {
+    size_t operator()(const CornerKey& k) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+CornerKey KeyOf(const ModelCorner& c) {
+    const float values[8] = {c.position.x, c.position.y, c.position.z, c.normal.x, c.normal.y, c.normal.z, c.u, c.v};
+    CornerKey k;
+    std::memcpy(k.bits, values, sizeof k.bits);
+    return k;
+}
+
+// Appends the mesh's distinct corners to the shared array and indexes its triangles into it.
 void AppendCorners(ModelMesh& mesh) {
     mesh.firstVertex = uint32_t(gSceneVertices.size());
-    for (const ModelCorner& c : mesh.corners) {
-        SceneVertex v;
-        v.position = c.position;
-        v.normal = c.normal;
-        v.uv[0] = c.u;
-        v.uv[1] = c.v;
-        gSceneVertices.push_back(v);
+    std::unordered_map<CornerKey, uint32_t, CornerHash> seen;
+    seen.reserve(mesh.corners.size());
+    mesh.indices.resize(mesh.corners.size());
+    for (size_t i = 0; i < mesh.corners.size(); ++i) {
+        const ModelCorner& c = mesh.corners[i];
+        const auto [it, added] = seen.try_emplace(KeyOf(c), uint32_t(gSceneVertices.size()));
+        if (added) {
+            SceneVertex v;
+            v.position = c.position;
+            v.normal = c.normal;
+            v.uv[0] = c.u;
+            v.uv[1] = c.v;
+            gSceneVertices.push_back(v);
+        }
+        mesh.indices[i] = it->second;
     }
     mesh.endVertex = uint32_t(gSceneVertices.size());
-    mesh.indices.resize(mesh.corners.size());
-    for (size_t i = 0; i < mesh.indices.size(); ++i) mesh.indices[i] = mesh.firstVertex + uint32_t(i);
     BuildDepthOrders(mesh);
 }
 

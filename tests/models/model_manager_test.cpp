@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "archive/archive.h"
 #include "archive/rar_writer.h"
 #include "models/models.h"
@@ -70,27 +72,39 @@ TEST_F(ModelManagerTest, NamesThatDifferInOneLetterAreDifferentModels) {
     EXPECT_NE(lower.nodes[0].firstVertex, upper.nodes[0].firstVertex);
 }
 
-TEST_F(ModelManagerTest, CornersGoToTheSharedArrayInMeshOrder) {
+TEST_F(ModelManagerTest, EachMeshsDistinctCornersGoToTheSharedArrayOnceAndItsTrianglesIndexThem) {
     gSceneVertices.resize(5);  // what the room put there first
     ModelInstance instance;
     GetModelInstance(instance, "firewood");
     const Model& model = gModelManager.slots[0];
     uint32_t next = 5;
+    size_t shared = 0;
     for (const ModelMesh& mesh : model.meshes) {
         SCOPED_TRACE(mesh.name);
         EXPECT_EQ(mesh.firstVertex, next);
-        EXPECT_EQ(mesh.endVertex, next + 3 * mesh.faceCount);
         ASSERT_EQ(mesh.indices.size(), 3 * mesh.faceCount);
-        for (size_t i = 0; i < mesh.indices.size(); ++i) ASSERT_EQ(mesh.indices[i], next + i);
-        const ModelCorner& c = mesh.corners.back();
-        const SceneVertex& v = gSceneVertices[mesh.endVertex - 1];
-        EXPECT_EQ(v.position, c.position);
-        EXPECT_EQ(v.normal, c.normal);
-        EXPECT_EQ(v.uv[0], c.u);
-        EXPECT_EQ(v.uv[1], c.v);
-        EXPECT_EQ(v.lightmapUv[0], 0.0f);
+        ASSERT_EQ(mesh.corners.size(), mesh.indices.size());
+        std::set<uint32_t> used;
+        for (size_t i = 0; i < mesh.indices.size(); ++i) {
+            const uint32_t k = mesh.indices[i];
+            ASSERT_GE(k, mesh.firstVertex);
+            ASSERT_LT(k, mesh.endVertex);
+            const ModelCorner& c = mesh.corners[i];
+            const SceneVertex& v = gSceneVertices[k];
+            ASSERT_EQ(v.position, c.position) << i;
+            ASSERT_EQ(v.normal, c.normal) << i;
+            ASSERT_EQ(v.uv[0], c.u) << i;
+            ASSERT_EQ(v.uv[1], c.v) << i;
+            EXPECT_EQ(v.lightmapUv[0], 0.0f);
+            used.insert(k);
+        }
+        // Every vertex of the range serves some corner; fewer vertices than corners where
+        // neighbouring triangles share theirs.
+        EXPECT_EQ(used.size(), mesh.endVertex - mesh.firstVertex);
+        shared += mesh.indices.size() - used.size();
         next = mesh.endVertex;
     }
+    EXPECT_GT(shared, 0u) << "the logs' faces share corners";
     EXPECT_EQ(gSceneVertices.size(), next);
 }
 
