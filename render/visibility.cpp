@@ -115,9 +115,8 @@ void FrustumPath(Scene& scene, const Camera& camera) {
 
 // How far the near plane's corners lie from the eye.
 float NearPlaneReach(const Camera& camera) {
-    constexpr float kNear = 1.0f, kAspect = 1.33f;
     const float t = std::tan(camera.fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
-    return kNear * std::sqrt(1 + t * t * (1 + kAspect * kAspect));
+    return kCameraNear * std::sqrt(1 + t * t * (1 + kCameraAspect * kCameraAspect));
 }
 
 // True when the eye is farther than `reach` from the box on some axis: no face is then cut by

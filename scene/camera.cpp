@@ -133,8 +133,7 @@ void ResetCameraPath(Camera& camera) {
 void ApplyCamera(const Camera& camera) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // The aspect is fixed whatever the window: the paths were framed for 4:3.
-    gluPerspective(camera.fieldOfView, double(1.33f), 1.0, 3000.0);
+    gluPerspective(camera.fieldOfView, double(kCameraAspect), double(kCameraNear), double(kCameraFar));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const Vector3 eye = camera.position, centre = camera.position + camera.direction;

@@ -194,7 +194,10 @@ void PlaceCameraAtPathStart(Camera& camera);
 void UpdateCamera(Camera& camera, float frameStep);
 void FollowPath(Camera& camera, float frameStep);
 void ResetCameraPath(Camera& camera);
-// Projection (aspect 1.33 whatever the window), modelview and gFrustum.
+// The camera's projection: the aspect is fixed whatever the window (the paths were framed for
+// 4:3).
+inline constexpr float kCameraAspect = 1.33f, kCameraNear = 1.0f, kCameraFar = 3000.0f;
+// Projection, modelview and gFrustum.
 void ApplyCamera(const Camera& camera);
 // gFrustum from the GL projection and modelview matrices as they stand.
 void ExtractFrustumFromGl();
