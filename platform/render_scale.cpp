@@ -37,8 +37,8 @@ void SetSceneViewport(Renderer& renderer) {
     glViewport(0, 0, renderer.sceneWidth, renderer.sceneHeight);
 }
 
-// Leaves texturing on with the scene texture bound, blending, the alpha test and depth testing
-// off; expects the 2D matrices (Begin2D) and restores the full viewport.
+// Expects Begin2D's state and leaves it so, but for blending (off) and the texture bound (the
+// scene's); restores the full viewport.
 void StretchSceneOverWindow(Renderer& renderer) {
     if (renderer.sceneWidth == renderer.width && renderer.sceneHeight == renderer.height) return;
     const int32_t w = renderer.sceneWidth, h = renderer.sceneHeight;
@@ -68,4 +68,5 @@ void StretchSceneOverWindow(Renderer& renderer) {
     glTexCoord2f(1, 1); glVertex2f(1, 1);
     glTexCoord2f(0, 1); glVertex2f(-1, 1);
     glEnd();
+    GlSetEnabled(GlCap::AlphaTest, true);
 }
