@@ -51,16 +51,7 @@ os::SystemTime FrameLocalTime() {
     const std::time_t t = gStart + std::time_t(ms / 1000);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    os::SystemTime s;
-    s.year = uint16_t(tm.tm_year + 1900);
-    s.month = uint16_t(tm.tm_mon + 1);
-    s.dayOfWeek = uint16_t(tm.tm_wday);
-    s.day = uint16_t(tm.tm_mday);
-    s.hour = uint16_t(tm.tm_hour);
-    s.minute = uint16_t(tm.tm_min);
-    s.second = uint16_t(tm.tm_sec);
-    s.milliseconds = uint16_t(ms % 1000);
-    return s;
+    return os::ToSystemTime(tm, uint16_t(ms % 1000));
 }
 
 // ---------------------------------------------------------------------------- what is watched

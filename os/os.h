@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <span>
 #include <string>
@@ -58,6 +59,9 @@ struct SystemTime {
     uint16_t second = 0;
     uint16_t milliseconds = 0;
 };
+// The broken-down time of the C library with the milliseconds beside it; a leap second reads
+// as :59.
+SystemTime ToSystemTime(const std::tm& t, uint16_t milliseconds);
 using LocalTimeSource = SystemTime (*)();
 void SetLocalTimeSource(LocalTimeSource source);  // nullptr restores the system clock
 SystemTime GetLocalTime();

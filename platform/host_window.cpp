@@ -143,16 +143,19 @@ void ApplyWindowGamma(const Renderer& renderer) {
     glPopAttrib();
 }
 
-}  // namespace
-
-bool OpenHostWindow(Renderer& renderer, unsigned long window) {
+// A fresh host record on a connection of its own; says why on stderr when there is none.
+bool OpenHostDisplay() {
     XSetErrorHandler(IgnoreXError);
     gHost = HostWindow{};
     gHost.display = XOpenDisplay(nullptr);
-    if (!gHost.display) {
-        std::fprintf(stderr, "Tindervale: cannot open the X display\n");
-        return false;
-    }
+    if (!gHost.display) std::fprintf(stderr, "Tindervale: cannot open the X display\n");
+    return gHost.display != nullptr;
+}
+
+}  // namespace
+
+bool OpenHostWindow(Renderer& renderer, unsigned long window) {
+    if (!OpenHostDisplay()) return false;
     if (window == 0) window = VirtualRoot(gHost.display, DefaultScreen(gHost.display));
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(gHost.display, window, &attributes)) {
@@ -176,13 +179,7 @@ bool OpenHostWindow(Renderer& renderer, unsigned long window) {
 }
 
 bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, const char* title) {
-    XSetErrorHandler(IgnoreXError);
-    gHost = HostWindow{};
-    gHost.display = XOpenDisplay(nullptr);
-    if (!gHost.display) {
-        std::fprintf(stderr, "Tindervale: cannot open the X display\n");
-        return false;
-    }
+    if (!OpenHostDisplay()) return false;
     Display* display = gHost.display;
     const int screen = DefaultScreen(display);
     gHost.config = BestConfig(display, screen, 0);
