@@ -4,8 +4,11 @@
 // the run crosses midnight and Christmas) and moves with the frame clock. Every sampled hour
 // prints the resident memory and the counters below; the end compares memory after loading
 // with memory at the end and says which counters stopped or ran away.
-//   long-run [HOURS=60] [SAMPLE_HOURS=1] [START=2026-12-24T06:00]
+//   long-run [HOURS=60] [SAMPLE_HOURS=1] [START=2026-12-24T06:00] [DRAW_EVERY=1]
 // Run it on a small virtual screen (scripts/long-run does): the frames are what is timed.
+// With DRAW_EVERY above 1, one frame in that many is drawn in full; see FrameDrawn.
+#include <GL/glew.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <cmath>
@@ -53,6 +56,44 @@ os::SystemTime FrameLocalTime() {
     gmtime_r(&t, &tm);
     return os::ToSystemTime(tm, uint16_t(ms % 1000));
 }
+
+// ---------------------------------------------------------------------------- frames not drawn
+// In software nearly all of a frame's time goes on pushing the meshes' triangles through the
+// rasterizer, and a weekend of frames drawn in full takes two days. A frame not drawn runs
+// exactly as a drawn one (camera, key tracks, visibility and its queries, animation, emitters
+// spawned and particles moved, the overlay, the swap); only the meshes' and particles' own draw
+// calls, which change no state of ours, stop here at the GL entry points. The queries then see
+// an empty depth buffer, so more of the room counts as visible, never less.
+int64_t gDrawEvery = 1;
+bool FrameDrawn() { return gFrames % gDrawEvery == 0; }
+
+template <typename Function>
+Function RealGl(const char* name) {
+    static_assert(sizeof(Function) == sizeof(void*));
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    using Draw = void(GLAPIENTRY*)(GLenum, GLint, GLsizei);
+    static const Draw real = RealGl<Draw>("glDrawArrays");
+    if (real && FrameDrawn()) real(mode, first, count);
+}
+
+extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    using Draw = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
+    static const Draw real = RealGl<Draw>("glDrawElements");
+    if (real && FrameDrawn()) real(mode, count, type, indices);
+}
+
+extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
+    using Swap = void (*)(SDL_Window*);
+    static const Swap real = RealGl<Swap>("SDL_GL_SwapWindow");
+    if (real && FrameDrawn()) real(window);
+}
+
+namespace {
 
 // ---------------------------------------------------------------------------- what is watched
 long ResidentKilobytes() {
@@ -193,12 +234,15 @@ int main(int argc, char** argv) {
     const double hours = argc > 1 ? std::atof(argv[1]) : 60;
     const double sampleHours = argc > 2 ? std::atof(argv[2]) : 1;
     gStart = ParseStart(argc > 3 ? argv[3] : "2026-12-24T06:00");
-    if (!(hours > 0) || !(sampleHours > 0) || gStart == 0) {
-        std::fprintf(stderr, "usage: long-run [HOURS=60] [SAMPLE_HOURS=1] [START=2026-12-24T06:00]\n");
+    gDrawEvery = argc > 4 ? std::atoll(argv[4]) : 1;
+    if (!(hours > 0) || !(sampleHours > 0) || gStart == 0 || gDrawEvery < 1) {
+        std::fprintf(stderr, "usage: long-run [HOURS=60] [SAMPLE_HOURS=1] [START=2026-12-24T06:00] [DRAW_EVERY=1]\n");
         return 2;
     }
     gLastFrame = int64_t(hours * 3600 * kFramesPerSecond);
     gSampleEvery = std::max<int64_t>(1, int64_t(sampleHours * 3600 * kFramesPerSecond));
+    // SIGTERM, SIGINT or SIGHUP end the run early with its report so far.
+    os::InstallQuitSignals();
     os::SetClockSource(&kFrameClock);
     os::SetLocalTimeSource(FrameLocalTime);
 
@@ -227,9 +271,12 @@ int main(int argc, char** argv) {
     LoadSequence();
     gDrawOverlay = gFramePasses.drawOverlay;
     gFramePasses.drawOverlay = CountFrame;
-    std::printf("long run: %.1f h of frames at %lld/s, %dx%d, loaded with rss %ld kB\n", hours,
-                static_cast<long long>(kFramesPerSecond), mode.width, mode.height, ResidentKilobytes());
+    std::printf("long run: %.1f h of frames at %lld/s, one in %lld drawn in full, %dx%d, loaded with rss %ld kB\n",
+                hours, static_cast<long long>(kFramesPerSecond), static_cast<long long>(gDrawEvery),
+                mode.width, mode.height, ResidentKilobytes());
     RunMainLoop();
+    if (gFrames % gSampleEvery != 0) TakeSample();  // where a stop found it
+    if (gFrames < gLastFrame) std::printf("long run: stopped at %.2f h\n", gSamples.empty() ? 0 : gSamples.back().hours);
     ShutdownSaver();
     return Report();
 }
