@@ -61,14 +61,15 @@ os::SystemTime FrameLocalTime() {
 // In software nearly all of a frame's time goes on pushing the meshes' triangles through the
 // rasterizer, and a weekend of frames drawn in full takes two days. A frame not drawn runs
 // exactly as a drawn one (camera, key tracks, visibility and its queries, animation, emitters
-// spawned and particles moved, the overlay, the swap); only the meshes' and particles' own draw
-// calls, which change no state of ours, stop here at the GL entry points. The queries then see
-// an empty depth buffer, so more of the room counts as visible, never less.
+// spawned, particles moved and their quads written, the overlay); only the meshes' and
+// particles' own draw calls and the swap, which change no state of ours, stop here at their
+// entry points. The queries then see an empty depth buffer, so more of the room counts as
+// visible, never less.
 int64_t gDrawEvery = 1;
 bool FrameDrawn() { return gFrames % gDrawEvery == 0; }
 
 template <typename Function>
-Function RealGl(const char* name) {
+Function RealEntry(const char* name) {
     static_assert(sizeof(Function) == sizeof(void*));
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -77,19 +78,19 @@ Function RealGl(const char* name) {
 
 extern "C" void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     using Draw = void(GLAPIENTRY*)(GLenum, GLint, GLsizei);
-    static const Draw real = RealGl<Draw>("glDrawArrays");
+    static const Draw real = RealEntry<Draw>("glDrawArrays");
     if (real && FrameDrawn()) real(mode, first, count);
 }
 
 extern "C" void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     using Draw = void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const void*);
-    static const Draw real = RealGl<Draw>("glDrawElements");
+    static const Draw real = RealEntry<Draw>("glDrawElements");
     if (real && FrameDrawn()) real(mode, count, type, indices);
 }
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     using Swap = void (*)(SDL_Window*);
-    static const Swap real = RealGl<Swap>("SDL_GL_SwapWindow");
+    static const Swap real = RealEntry<Swap>("SDL_GL_SwapWindow");
     if (real && FrameDrawn()) real(window);
 }
 

@@ -4,13 +4,17 @@
 #include "app/app.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "tests/support/own_display.h"
 #include "tests/support/x_input.h"
 
 namespace {
 
 using namespace testsupport;
 
-// The real saver window on the test display; input arrives through the X server.
+// The mouse-movement rule compares the pointer before and after a move of ours.
+const testing::Environment* const kOwnDisplay = testing::AddGlobalTestEnvironment(new OwnDisplay);
+
+// The real saver window; input arrives through the X server.
 class ExitRules : public testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -7,8 +7,12 @@
 #include "scene/scene.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/own_display.h"
 
 namespace {
+
+// The pointer test reads the pointer back after the camera has warped it.
+const testing::Environment* const kOwnDisplay = testing::AddGlobalTestEnvironment(new testsupport::OwnDisplay);
 
 Camera ReadPath(const fixture::CameraPath& path) {
     fixture::Scene scene{.objects = {}, .cameras = {path}};
