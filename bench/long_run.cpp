@@ -175,10 +175,12 @@ void TakeSample() {
     std::fflush(stdout);
 }
 
-// Runs after the overlay of every frame: counts it, samples, and ends the run.
+// Runs in the overlay's place in every frame: draws it when the frame is drawn (it only
+// draws; each of its letters is a draw call of its own), counts the frame, samples, and
+// ends the run.
 void (*gDrawOverlay)() = nullptr;
 void CountFrame() {
-    if (gDrawOverlay) gDrawOverlay();
+    if (gDrawOverlay && FrameDrawn()) gDrawOverlay();
     WatchCamera();
     ++gFrames;
     if (gFrames % gSampleEvery == 0) TakeSample();
