@@ -61,10 +61,10 @@ os::SystemTime FrameLocalTime() {
 // In software nearly all of a frame's time goes on pushing the meshes' triangles through the
 // rasterizer, and a weekend of frames drawn in full takes two days. A frame not drawn runs
 // exactly as a drawn one (camera, key tracks, visibility and its queries, animation, emitters
-// spawned, particles moved and their quads written, the overlay); only the meshes' and
-// particles' own draw calls and the swap, which change no state of ours, stop here at their
-// entry points. The queries then see an empty depth buffer, so more of the room counts as
-// visible, never less.
+// spawned, particles moved and their quads written); only what changes no state of ours is
+// left out: the meshes' and particles' own draw calls and the swap, stopped here at their
+// entry points, and the overlay (CountFrame). The queries then see an empty depth buffer, so
+// more of the room counts as visible, never less.
 int64_t gDrawEvery = 1;
 bool FrameDrawn() { return gFrames % gDrawEvery == 0; }
 
