@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -195,10 +196,13 @@ int Report() {
     std::printf("\nrss: %ld kB at %.2f h, %ld kB at %.2f h, %ld kB at %.2f h\n", first.rssKb,
                 first.hours, middle.rssKb, middle.hours, last.rssKb, last.hours);
     int problems = 0;
-    // Flat: after the first sampled hour nothing may keep growing; 4 MiB of slack for the
-    // allocator and the driver's caches.
-    if (last.rssKb - first.rssKb > 4096) {
-        std::printf("memory grew by %ld kB\n", last.rssKb - first.rssKb);
+    // Flat: from the first sample at an hour of frames or later (every camera path flown,
+    // every texture loaded) nothing may keep growing; 4 MiB of slack for the allocator and the
+    // driver's caches. Finer samples before it watch the settling, they do not judge it.
+    auto settled = std::find_if(gSamples.begin(), gSamples.end(), [](const Sample& s) { return s.hours >= 1; });
+    if (settled == gSamples.end()) settled = gSamples.begin();
+    if (last.rssKb - settled->rssKb > 4096) {
+        std::printf("memory grew by %ld kB after %.2f h\n", last.rssKb - settled->rssKb, settled->hours);
         ++problems;
     }
     for (size_t i = 0; i < kCounterCount; ++i) {
