@@ -2,8 +2,8 @@
 // exactly one frame (1/55 s) per frame drawn, as fast as the machine draws, for the
 // equivalent of HOURS hours. Local time starts at START (UTC, default 24 December 06:00, so
 // the run crosses midnight and Christmas) and moves with the frame clock. Every sampled hour
-// prints the resident memory and the counters below; the end compares memory after loading
-// with memory at the end and says which counters stopped or ran away.
+// prints the resident memory and the counters below; the end compares memory after the first
+// hour of frames with memory at the end and says which counters stopped or ran away.
 //   long-run [HOURS=60] [SAMPLE_HOURS=1] [START=2026-12-24T06:00] [DRAW_EVERY=1]
 // Run it on a small virtual screen (scripts/long-run does): the frames are what is timed.
 // With DRAW_EVERY above 1, one frame in that many is drawn in full; see FrameDrawn.
