@@ -8,6 +8,7 @@
 // Run it on a small virtual screen (scripts/long-run does): the frames are what is timed.
 // With DRAW_EVERY above 1, one frame in that many is drawn in full; see FrameDrawn.
 #include <GL/glew.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <malloc.h>
 
@@ -93,6 +94,37 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     using Swap = void (*)(SDL_Window*);
     static const Swap real = RealEntry<Swap>("SDL_GL_SwapWindow");
     if (real && FrameDrawn()) real(window);
+}
+
+// The saver asks the X server for the pointer's buttons every frame, a round trip that costs
+// a frame not drawn more than the rest of its work. Nothing moves the pointer of the run's
+// private screen, so the server's last answer stands in on those frames.
+extern "C" Bool XQueryPointer(Display* display, Window window, Window* root, Window* child, int* rootX,
+                              int* rootY, int* winX, int* winY, unsigned* mask) {
+    using Query = Bool (*)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*);
+    static const Query real = RealEntry<Query>("XQueryPointer");
+    struct Answer {
+        Bool ok = False;
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned mask = 0;
+    };
+    static Answer last;
+    static bool asked = false;
+    if (!real) return False;
+    if (FrameDrawn() || !asked) {
+        last.ok = real(display, window, &last.root, &last.child, &last.rootX, &last.rootY, &last.winX, &last.winY,
+                       &last.mask);
+        asked = true;
+    }
+    *root = last.root;
+    *child = last.child;
+    *rootX = last.rootX;
+    *rootY = last.rootY;
+    *winX = last.winX;
+    *winY = last.winY;
+    *mask = last.mask;
+    return last.ok;
 }
 
 namespace {
