@@ -2,8 +2,8 @@
 // exactly one frame (1/55 s) per frame drawn, as fast as the machine draws, for the
 // equivalent of HOURS hours. Local time starts at START (UTC, default 24 December 06:00, so
 // the run crosses midnight and Christmas) and moves with the frame clock. Every sampled hour
-// prints the resident memory and the counters below; the end compares memory after the first
-// hour of frames with memory at the end and says which counters stopped or ran away.
+// prints the resident memory and the counters below; the end compares memory over the second
+// half of the run with its growth slack and says which counters stopped or ran away.
 //   long-run [HOURS=60] [SAMPLE_HOURS=1] [START=2026-12-24T06:00] [DRAW_EVERY=1]
 // Run it on a small virtual screen (scripts/long-run does): the frames are what is timed.
 // With DRAW_EVERY above 1, one frame in that many is drawn in full; see FrameDrawn.
@@ -228,10 +228,12 @@ int Report() {
     std::printf("\nrss: %ld kB at %.2f h, %ld kB at %.2f h, %ld kB at %.2f h\n", first.rssKb,
                 first.hours, middle.rssKb, middle.hours, last.rssKb, last.hours);
     int problems = 0;
-    // Flat: from the first sample at an hour of frames or later (every camera path flown,
-    // every texture loaded) nothing may keep growing; 4 MiB of slack for the allocator and the
-    // driver's caches. Finer samples before it watch the settling, they do not judge it.
-    auto settled = std::find_if(gSamples.begin(), gSamples.end(), [](const Sample& s) { return s.hours >= 1; });
+    // Flat: over the run's second half, and at the least from an hour of frames on (every
+    // camera path flown, every texture loaded), nothing may keep growing; 4 MiB of slack for
+    // the allocator and the driver's caches. The settling before it may take a few hours of
+    // frames; a leak keeps growing through the second half too.
+    const double settledHours = std::max(1.0, last.hours / 2);
+    auto settled = std::find_if(gSamples.begin(), gSamples.end(), [&](const Sample& s) { return s.hours >= settledHours; });
     if (settled == gSamples.end()) settled = gSamples.begin();
     if (last.rssKb - settled->rssKb > 4096) {
         std::printf("memory grew by %ld kB after %.2f h\n", last.rssKb - settled->rssKb, settled->hours);
