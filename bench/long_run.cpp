@@ -149,9 +149,11 @@ struct Counter {
     double bound;  // |value| at most this; 0 for none
 };
 
+// A group's own live count is of its emitters; each emitter counts its live particles.
 double LiveParticles() {
     double n = 0;
-    for (const EmitterGroup& g : gParticleManager.groups) n += g.liveCount;
+    for (const EmitterGroup& g : gParticleManager.groups)
+        for (const auto& e : g.emitters) n += e->liveCount;
     return n;
 }
 double Emitters() {
