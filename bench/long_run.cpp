@@ -65,8 +65,9 @@ os::SystemTime FrameLocalTime() {
 // exactly as a drawn one (camera, key tracks, visibility and its queries, animation, emitters
 // spawned, particles moved and their quads written); only what changes no state of ours is
 // left out: the meshes' and particles' own draw calls and the swap, stopped here at their
-// entry points, and the overlay (CountFrame). The queries then see an empty depth buffer, so
-// more of the room counts as visible, never less.
+// entry points, and the overlay (CountFrame); the pointer is asked of the server only on
+// frames drawn (XQueryPointer below). The queries then see an empty depth buffer, so more of
+// the room counts as visible, never less.
 int64_t gDrawEvery = 1;
 bool FrameDrawn() { return gFrames % gDrawEvery == 0; }
 
