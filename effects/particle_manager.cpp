@@ -24,6 +24,14 @@ EmitterGroup& GroupFor(ParticleManager& manager, uint32_t texture) {
     return group;
 }
 
+// The first particle's two cache lines.
+void PrefetchParticles(const ParticleEmitter& emitter) {
+    if (emitter.particles.empty()) return;
+    const char* first = reinterpret_cast<const char*>(emitter.particles.data());
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 64);
+}
+
 }  // namespace
 
 Vector3 CurrentCameraPosition() {
@@ -67,6 +75,11 @@ void TickParticles(ParticleManager& manager, const ParticleTick& tick) {
         auto& list = group.emitters;
         size_t n = list.size();
         for (size_t k = 0; k < n; ++k) {
+            // Emitters and their particles are small blocks all over the heap, and a tick
+            // visits thousands of them: fetching an emitter eight ahead and its first particle
+            // (two cache lines) four ahead lets their misses overlap.
+            if (k + 8 < n) __builtin_prefetch(list[k + 8].get());
+            if (k + 4 < n) PrefetchParticles(*list[k + 4]);
             if (list[k]->liveCount <= 0) {
                 list[k] = std::move(list[n - 1]);
                 --n;
