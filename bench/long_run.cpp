@@ -224,7 +224,10 @@ void CountFrame() {
 }
 
 int Report() {
-    if (gSamples.size() < 2) return 1;
+    if (gSamples.size() < 2) {
+        std::printf("long run: %zu sample(s), too few to judge; sample at least twice\n", gSamples.size());
+        return 1;
+    }
     const Sample& first = gSamples.front();
     const Sample& middle = gSamples[gSamples.size() / 2];
     const Sample& last = gSamples.back();
@@ -315,7 +318,7 @@ int main(int argc, char** argv) {
     LoadSequence();
     gDrawOverlay = gFramePasses.drawOverlay;
     gFramePasses.drawOverlay = CountFrame;
-    std::printf("long run: %.1f h of frames at %lld/s, one in %lld drawn in full, %dx%d, loaded with rss %ld kB\n",
+    std::printf("long run: %g h of frames at %lld/s, one in %lld drawn in full, %dx%d, loaded with rss %ld kB\n",
                 hours, static_cast<long long>(kFramesPerSecond), static_cast<long long>(gDrawEvery),
                 mode.width, mode.height, ResidentKilobytes());
     RunMainLoop();
