@@ -159,6 +159,25 @@ void AddCard(Mesh& m, const Frame& f, V3 p0, V3 du, V3 dv, int mat, UvSpec uv) {
     }
 }
 
+void AddCutQuad(Mesh& m, const Frame& f, V3 p0, V3 du, V3 dv, int mat, const Outline& outline) {
+    const float w = Length(du), h = Length(dv);
+    const int chart = int(m.charts.size());
+    m.charts.push_back({w, h});
+    const V3 n = Normalize(f.Dir(Cross(du, dv)));
+    auto corner = [&](std::array<float, 2> st) {
+        Corner c;
+        c.s = st[0];
+        c.t = st[1];
+        c.p = f.Point(p0 + du * c.s + dv * c.t);
+        c.n = n;
+        ApplyUv(c, Rect(0, 0, 1, 1), w, h);
+        return c;
+    };
+    for (size_t i = 1; i + 1 < outline.size(); ++i) {
+        PushTri(m, corner(outline[0]), corner(outline[i]), corner(outline[i + 1]), mat, chart);
+    }
+}
+
 void AddBox(Mesh& m, const Frame& f, V3 lo, V3 hi, int mat, UvSpec uv, int skip) {
     V3 d = hi - lo;
     if (!(skip & 1)) AddQuad(m, f, {lo.x, hi.y, lo.z}, {0, -d.y, 0}, {0, 0, d.z}, mat, uv);

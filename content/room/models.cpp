@@ -29,6 +29,13 @@ void AddCollision(Model& m) {
     AddBox(c.mesh, kId, b.lo, b.hi, 0, Cell(kBlack));
 }
 
+// The branch cards are cut to the opaque part of their texture, two thirds of the card: four
+// corners, so no more triangles than the whole card.
+const Outline& BranchOutline() {
+    static const Outline outline = OpaqueOutline(PaintFirBranch(), 4);
+    return outline;
+}
+
 Model& NewModel(RoomScene& s, const std::string& name) {
     s.models.emplace_back();
     s.models.back().name = name;
@@ -71,10 +78,10 @@ void BuildFir(RoomScene& s) {
             float w = std::min(14.0f, 4.5f + len * 0.42f);
             float tilt = (Hash(k, i, seed + 3) - 0.5f) * 0.9f;
             V3 across = Normalize(side * std::cos(tilt) + V3{0, 0, 1} * std::sin(tilt)) * w;
-            AddQuad(branches.mesh, kId, start - across * 0.5f, along, across, 0, Rect(0, 0, 1, 1));
+            AddCutQuad(branches.mesh, kId, start - across * 0.5f, along, across, 0, BranchOutline());
             // a crossing card gives the branch volume from the side
             V3 up = Normalize(Cross(along, across)) * (w * 0.6f);
-            AddQuad(branches.mesh, kId, start - up * 0.5f, along * 0.92f, up, 0, Rect(0, 0, 1, 1));
+            AddCutQuad(branches.mesh, kId, start - up * 0.5f, along * 0.92f, up, 0, BranchOutline());
         }
     }
 
@@ -168,7 +175,7 @@ void BuildGarland(RoomScene& s) {
             V3 dir = Normalize(side + along * (Hash(int(i), k, 4) - 0.5f));
             V3 across = Normalize(Cross(dir, along)) * 4.6f;
             float len = 5.0f + 2.5f * Hash(int(i), k, 5);
-            AddQuad(hull.mesh, kId, path[i] - dir * 0.8f - across * 0.5f, dir * len, across, 0, Rect(0, 0, 1, 1));
+            AddCutQuad(hull.mesh, kId, path[i] - dir * 0.8f - across * 0.5f, dir * len, across, 0, BranchOutline());
         }
     }
     ModelMesh& bulbs = AddMesh(m, "bulbs", "Hull", "tex_toys.tga");

@@ -126,6 +126,13 @@ void AddTube(Mesh& m, const Frame& f, const std::vector<V3>& path, float radius,
 // A single two-faced card (both windings) for alpha-tested foliage.
 void AddCard(Mesh& m, const Frame& f, V3 p0, V3 du, V3 dv, int mat, UvSpec uv);
 
+// A convex polygon in a quad's (s, t) square, 0..1 each, counter-clockwise.
+using Outline = std::vector<std::array<float, 2>>;
+// A quad that maps the whole texture over du × dv, like AddQuad with Rect(0, 0, 1, 1), but
+// cut to `outline`: where a cut-out texture is transparent the saver would shade fragments
+// only for the alpha test to throw them away.
+void AddCutQuad(Mesh& m, const Frame& f, V3 p0, V3 du, V3 dv, int mat, const Outline& outline);
+
 struct Bounds {
     V3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     void Add(V3 p);
@@ -163,6 +170,13 @@ struct TextureStore {
 };
 // Paints every texture and sprite of the room (not the lightmaps).
 void PaintRoomTextures(TextureStore& store);
+// "tex_firbranch.tga", whose outline the fir and the garland cut their cards to.
+Image PaintFirBranch();
+// A convex polygon of at most `maxCorners` corners, inside the unit square, holding every
+// texel of the image whose alpha is not zero with a texel's margin all round (what bilinear
+// filtering of the first two mipmap levels can spread), in texture coordinates (v = 0 at the
+// bottom row). The whole square when every texel shows or none does.
+Outline OpaqueOutline(const Image& image, size_t maxCorners);
 // The night landscape behind the windows (a lightmap of its own).
 Image PaintPanorama(int width, int height, int seed);
 

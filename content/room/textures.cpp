@@ -357,41 +357,7 @@ void PaintModelTextures(TextureStore& t) {
         float strokes = Fract(u * 32 + v * 16 + n * 2);
         return Texel{MixRgb(Hex(0x0a1a0c), Hex(0x1f4220), 0.4f * n + 0.4f * SmoothStep(0.3f, 0.7f, strokes))};
     }), 24);
-    t.Put("Textures/tex_firbranch.tga", Make(256, 128, [](float u, float v) {
-        // a twig along the card with side twigs slanting towards the tip, each clad in
-        // needles; the outline narrows towards the tip
-        if (u < 0.015f || u > 0.99f) return Texel{kFoliage, 0};
-        float y = (v - 0.5f) * 2;  // −1…1 across the card
-        float outline = 0.95f * (1 - 0.6f * u);
-        if (std::fabs(y) > outline) return Texel{kFoliage, 0};
-        // nearest twig: the main one, or a side twig leaving it at u0 with slope towards the tip
-        float best = std::fabs(y) * 0.5f, along = u, length = 0.09f;
-        for (int i = 0; i < 7; ++i) {
-            float u0 = 0.06f + 0.13f * float(i) + 0.03f * (Hash(i, 0, 71) - 0.5f);
-            for (float side : {-1.0f, 1.0f}) {
-                float du = u - u0, dy = y * side;
-                if (du < 0) continue;
-                float reach = outline * 0.95f;
-                float t = std::min(dy / 1.6f, reach);  // side twigs run at a slant
-                if (t < 0) continue;
-                float d = std::fabs(du - t * 0.6f) * 1.0f + std::max(0.0f, dy - reach) * 2;
-                if (d < best) best = d, along = u0 + dy, length = 0.07f;
-            }
-        }
-        float needleLen = length * (1 - 0.4f * u);
-        if (best > needleLen) return Texel{kFoliage, 0};
-        bool twig = best < 0.006f;
-        if (twig) return Texel{Hex(0x3e2a18), 1};
-        // needles: thin strokes crossing the twig, jittered per stroke
-        float stroke = along * 150 + best * 60;
-        int id = int(std::floor(stroke));
-        float f = stroke - float(id);
-        if (f > 0.5f + 0.2f * Hash(id, 1, 72)) return Texel{kFoliage, 0};
-        float tip = best / needleLen;
-        Rgb3 c = MixRgb(Hex(0x0c2a14), Hex(0x2c6a34), 0.25f + 0.5f * tip + 0.25f * Hash(id, 2, 72));
-        c = MixRgb(c, Hex(0x3c7a44), 0.3f * SmoothStep(0.6f, 1.0f, u));
-        return Texel{c, 1};
-    }), 32);
+    t.Put("Textures/tex_firbranch.tga", PaintFirBranch(), 32);
     t.Put("Textures/tex_env.tga", Make(128, 128, [](float u, float v) {
         float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
         float r = std::sqrt(x * x + y * y);
@@ -551,6 +517,44 @@ void PaintSprites(TextureStore& t) {
 }
 
 }  // namespace
+
+Image PaintFirBranch() {
+    return Make(256, 128, [](float u, float v) {
+        // a twig along the card with side twigs slanting towards the tip, each clad in
+        // needles; the outline narrows towards the tip
+        if (u < 0.015f || u > 0.99f) return Texel{kFoliage, 0};
+        float y = (v - 0.5f) * 2;  // −1…1 across the card
+        float outline = 0.95f * (1 - 0.6f * u);
+        if (std::fabs(y) > outline) return Texel{kFoliage, 0};
+        // nearest twig: the main one, or a side twig leaving it at u0 with slope towards the tip
+        float best = std::fabs(y) * 0.5f, along = u, length = 0.09f;
+        for (int i = 0; i < 7; ++i) {
+            float u0 = 0.06f + 0.13f * float(i) + 0.03f * (Hash(i, 0, 71) - 0.5f);
+            for (float side : {-1.0f, 1.0f}) {
+                float du = u - u0, dy = y * side;
+                if (du < 0) continue;
+                float reach = outline * 0.95f;
+                float t = std::min(dy / 1.6f, reach);  // side twigs run at a slant
+                if (t < 0) continue;
+                float d = std::fabs(du - t * 0.6f) * 1.0f + std::max(0.0f, dy - reach) * 2;
+                if (d < best) best = d, along = u0 + dy, length = 0.07f;
+            }
+        }
+        float needleLen = length * (1 - 0.4f * u);
+        if (best > needleLen) return Texel{kFoliage, 0};
+        bool twig = best < 0.006f;
+        if (twig) return Texel{Hex(0x3e2a18), 1};
+        // needles: thin strokes crossing the twig, jittered per stroke
+        float stroke = along * 150 + best * 60;
+        int id = int(std::floor(stroke));
+        float f = stroke - float(id);
+        if (f > 0.5f + 0.2f * Hash(id, 1, 72)) return Texel{kFoliage, 0};
+        float tip = best / needleLen;
+        Rgb3 c = MixRgb(Hex(0x0c2a14), Hex(0x2c6a34), 0.25f + 0.5f * tip + 0.25f * Hash(id, 2, 72));
+        c = MixRgb(c, Hex(0x3c7a44), 0.3f * SmoothStep(0.6f, 1.0f, u));
+        return Texel{c, 1};
+    });
+}
 
 void PaintRoomTextures(TextureStore& store) {
     PaintRoomSurfaces(store);
