@@ -100,8 +100,8 @@ void BuildFir(RoomScene& s) {
     }
     // tinsel spiralling round the tree
     std::vector<V3> tinsel;
-    for (int i = 0; i <= 260; ++i) {
-        float f = float(i) / 260;
+    for (int i = 0; i <= 130; ++i) {
+        float f = float(i) / 130;
         float z = 20 + 86 * f, a = f * 2 * kPi * 4.5f;
         float r = FirRadius(z) * 0.97f + 0.6f;
         tinsel.push_back({r * std::cos(a), r * std::sin(a), z + 2 * std::sin(a * 3)});
