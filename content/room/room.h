@@ -172,10 +172,10 @@ struct TextureStore {
 void PaintRoomTextures(TextureStore& store);
 // "tex_firbranch.tga", whose outline the fir and the garland cut their cards to.
 Image PaintFirBranch();
-// A convex polygon of at most `maxCorners` corners, inside the unit square, holding every
-// texel of the image whose alpha is not zero with a texel's margin all round (what bilinear
-// filtering of the first two mipmap levels can spread), in texture coordinates (v = 0 at the
-// bottom row). The whole square when every texel shows or none does.
+// A convex polygon of at most `maxCorners` (4 or more) corners inside the unit square, holding
+// every texel of the image whose alpha is not zero with a texel's margin all round (what
+// bilinear filtering of the first two mipmap levels can spread), in texture coordinates (v = 0
+// at the bottom row). The whole square when every texel shows, or none does.
 Outline OpaqueOutline(const Image& image, size_t maxCorners);
 // The night landscape behind the windows (a lightmap of its own).
 Image PaintPanorama(int width, int height, int seed);
