@@ -213,8 +213,9 @@ void AddLathe(Mesh& m, const Frame& f, const std::vector<std::array<float, 2>>& 
         if (l < 1e-6f) return std::array<float, 2>{1, 0};
         return std::array<float, 2>{dz / l, -dr / l};
     };
+    // The last segment ends on the first one's corners exactly, so that the surface closes.
     auto corner = [&](size_t i, int k, size_t seg) {
-        float a = 2 * 3.14159265f * float(k) / segments;
+        float a = 2 * 3.14159265f * float(k % segments) / segments;
         float ca = std::cos(a), sa = std::sin(a);
         Corner c;
         c.s = float(k) / segments;
@@ -249,7 +250,7 @@ void AddLathe(Mesh& m, const Frame& f, const std::vector<std::array<float, 2>>& 
         };
         Corner centre = pt(0, 0);
         for (int k = 0; k < segments; ++k) {
-            float a0 = 2 * 3.14159265f * float(k) / segments, a1 = 2 * 3.14159265f * float(k + 1) / segments;
+            float a0 = 2 * 3.14159265f * float(k) / segments, a1 = 2 * 3.14159265f * float((k + 1) % segments) / segments;
             Corner p = pt(std::cos(a0), std::sin(a0)), q = pt(std::cos(a1), std::sin(a1));
             if (up)
                 PushTri(m, centre, p, q, mat, cc);

@@ -47,7 +47,7 @@ float FirRadius(float z) { return 2.0f + 36.0f * std::pow(std::max(0.0f, (113.0f
 
 void BuildFir(RoomScene& s) {
     Model& m = NewModel(s, "fir");
-    m.meshes.reserve(8);
+    m.meshes.reserve(10);
     ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_toys.tga");
     AddLathe(hull.mesh, kId, {{3.2f, 0}, {2.6f, 40}, {1.2f, 110}}, 10, 0, Cell(kBrown), false, false);
     // a red stand with a gold rim
@@ -106,7 +106,10 @@ void BuildFir(RoomScene& s) {
         float r = FirRadius(z) * 0.97f + 0.6f;
         tinsel.push_back({r * std::cos(a), r * std::sin(a), z + 2 * std::sin(a * 3)});
     }
-    AddTube(baubles.mesh, kId, tinsel, 0.55f, 5, 0, Cell(kGold));
+    // a node of its own: an open tube, where the baubles are closed solids
+    ModelMesh& tinselMesh = AddMesh(m, "tinsel", "Hull", "tex_toys.tga");
+    tinselMesh.env = "tex_env.tga";
+    AddTube(tinselMesh.mesh, kId, tinsel, 0.55f, 5, 0, Cell(kGold));
 
     ModelMesh& lights = AddMesh(m, "lights", "Hull", "tex_toys.tga");
     lights.illum = "tex_toys_i.tga";
@@ -120,7 +123,10 @@ void BuildFir(RoomScene& s) {
         AddSphere(lights.mesh, kId, p, 0.9f, 6, 0, Cell(bulbCells[i % 3]));
         m.attachments.push_back({p, glows[i % 3], "lights", {}});
     }
-    // the star: two crossed five-pointed stars
+    // the star, two crossed five-pointed stars, in a node of its own: flat, where the bulbs
+    // are closed solids
+    ModelMesh& star = AddMesh(m, "star", "Hull", "tex_toys.tga");
+    star.illum = "tex_toys_i.tga";
     for (int plane = 0; plane < 2; ++plane) {
         V3 ax = plane ? V3{0, 1, 0} : V3{1, 0, 0};
         V3 c{0, 0, 118};
@@ -138,15 +144,15 @@ void BuildFir(RoomScene& s) {
                     q->n = Normalize(off);
                     q->u = (kGlowStar % 8 + 0.5f) / 8, q->v = (kGlowStar / 8 + 0.5f) / 8;
                 }
-                lights.mesh.corners.push_back(cc);
-                lights.mesh.corners.push_back(side ? c0 : c1);
-                lights.mesh.corners.push_back(side ? c1 : c0);
-                lights.mesh.material.push_back(0);
-                lights.mesh.chart.push_back(0);
+                star.mesh.corners.push_back(cc);
+                star.mesh.corners.push_back(side ? c0 : c1);
+                star.mesh.corners.push_back(side ? c1 : c0);
+                star.mesh.material.push_back(0);
+                star.mesh.chart.push_back(0);
             }
         }
     }
-    if (lights.mesh.charts.empty()) lights.mesh.charts.push_back({1, 1});
+    star.mesh.charts.push_back({1, 1});
     AddCollision(m);
 }
 

@@ -43,7 +43,7 @@ TEST(BsmReader, ReadsTheGeneratedModels) {
         {"candle", {"Hull", "CollMesh"}, 1, "Hull"},
         {"Clock", {"Hull", "Arrow01", "Arrow02", "Arrow03", "CollMesh"}, 0, ""},
         {"railroad", {"Hull", "wagon02", "lollipopsinwagon", "wagon01", "teddy", "loco", "CollMesh"}, 1, "wagon01"},
-        {"fir", {"Hull", "needles", "branches", "baubles", "lights", "CollMesh"}, 72, "lights"},
+        {"fir", {"Hull", "needles", "branches", "baubles", "tinsel", "lights", "star", "CollMesh"}, 72, "lights"},
         {"illumination", {"Hull", "bulbs", "CollMesh"}, 49, "Hull"},
         {"firewood", {"Hull", "firewood_core", "grate", "CollMesh"}, 0, ""},
     };
