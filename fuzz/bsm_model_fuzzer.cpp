@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the BSM model reader; a model it accepts is also built into an
-// instance and updated a few times, so that node trees from hostile names are walked too.
+// Feeds arbitrary bytes to the BSM model reader; a model it accepts has its meshes' surfaces
+// classified and is built into an instance and updated a few times, so that hostile corners
+// and node trees from hostile names are walked too.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Model model;
     if (!ParseBsmModel({data, size}, model)) return 0;
+    for (const ModelMesh& mesh : model.meshes) (void)IsClosedOutwardSurface(mesh.corners);
     ModelInstance instance;
     BuildModelInstance(instance, model);
     for (ModelNode& node : instance.nodes) node.angleZ = 30;

@@ -3,6 +3,8 @@
 // is put back by inverse operations rather than the matrix stack, whose depth is small.
 #include <GL/glew.h>
 
+#include <cmath>
+
 #include "models/models.h"
 #include "platform/platform.h"
 
@@ -21,6 +23,26 @@ Vector3 EyeInModelSpace() {
     const float tx = m[12], ty = m[13], tz = m[14];
     return {-(m[0] * tx + m[1] * ty + m[2] * tz), -(m[4] * tx + m[5] * ty + m[6] * tz),
             -(m[8] * tx + m[9] * ty + m[10] * tz)};
+}
+
+// How far from the eye the corners of the near plane lie, from the projection in use: a face
+// nearer than that may be cut away. Infinite for a projection that is not a perspective.
+float NearPlaneReach() {
+    GLfloat p[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    if (p[11] != -1 || p[15] != 0 || p[0] == 0 || p[5] == 0 || p[10] == 1) return INFINITY;
+    const float nearDistance = p[14] / (p[10] - 1);
+    return std::fabs(nearDistance) * std::sqrt(1 + 1 / (p[0] * p[0]) + 1 / (p[5] * p[5]));
+}
+
+// Back faces can go where no pixel depends on them: a closed skin that shows no texel through,
+// with the eye outside its box by more than the near plane reaches, so that no front face is
+// cut away to show what lies behind it.
+bool BackFacesHidden(const ModelNode& node, Vector3 eye, float nearReach) {
+    if (!node.closedSurface || !GlTextureIsOpaque(node.diffuseTexture)) return false;
+    return eye.x < node.boundsMin.x - nearReach || eye.x > node.boundsMax.x + nearReach ||
+           eye.y < node.boundsMin.y - nearReach || eye.y > node.boundsMax.y + nearReach ||
+           eye.z < node.boundsMin.z - nearReach || eye.z > node.boundsMax.z + nearReach;
 }
 
 void DrawElements(const ModelNode& node, const uint32_t* indices) {
@@ -67,16 +89,17 @@ void SetTextureScroll(float u, float v) {
 // texture is opaque, the last layer's texture
 // bound; after an added layer lighting on, depth writes on and the depth function LESS; the
 // texture matrix at the identity.
-void DrawNodeMesh(const ModelNode& node) {
+void DrawNodeMesh(const ModelNode& node, float nearReach) {
     GlSetEnabled(GlCap::Blend, false);
     GlSetEnabled(GlCap::Texture2D, true);
     GlBindTexture(node.diffuseTexture);
     const bool scrolls = node.scrollU != 0 || node.scrollV != 0;
     if (scrolls) SetTextureScroll(node.scrollOffsetU, -node.scrollOffsetV);
-    GlSetEnabled(GlCap::CullFace, false);
+    const Vector3 eye = node.depthOrders || node.closedSurface ? EyeInModelSpace() : Vector3{};
+    GlSetEnabled(GlCap::CullFace, BackFacesHidden(node, eye, nearReach));
     // Lit with the default material's alpha of 1: an opaque texture gives nothing to test.
     GlSetEnabled(GlCap::AlphaTest, !GlTextureIsOpaque(node.diffuseTexture));
-    const uint32_t* indices = node.depthOrders ? DepthOrderedIndices(node, EyeInModelSpace()) : node.indices;
+    const uint32_t* indices = node.depthOrders ? DepthOrderedIndices(node, eye) : node.indices;
     DrawElements(node, indices);
     if (node.hasEnvironment) DrawAddedLayer(node, indices, node.environmentTexture, true);
     if (node.hasIllumination) DrawAddedLayer(node, indices, node.illuminationTexture, false);
@@ -84,12 +107,12 @@ void DrawNodeMesh(const ModelNode& node) {
     if (scrolls) SetTextureScroll(0, 0);
 }
 
-void DrawModelNode(const ModelInstance& instance, const ModelNode& node, Vector3 parentPivot) {
+void DrawModelNode(const ModelInstance& instance, const ModelNode& node, Vector3 parentPivot, float nearReach) {
     const Vector3 offset = node.pivot - parentPivot;
     glTranslatef(offset.x, offset.y, offset.z);
     glMultMatrixf(node.localMatrix.m);
-    DrawNodeMesh(node);
-    for (int32_t child : node.children) DrawModelNode(instance, instance.nodes[size_t(child)], node.pivot);
+    DrawNodeMesh(node, nearReach);
+    for (int32_t child : node.children) DrawModelNode(instance, instance.nodes[size_t(child)], node.pivot, nearReach);
     glMultMatrixf(node.inverseLocalMatrix.m);
     glTranslatef(-offset.x, -offset.y, -offset.z);
 }
@@ -102,7 +125,7 @@ void DrawModelInstance(const ModelInstance& instance) {
     const Vector3 p = instance.position;
     glTranslatef(p.x, p.y, p.z);
     glMultMatrixf(MatrixOf(instance.rotation).m);
-    DrawModelNode(instance, *hull, hull->pivot);
+    DrawModelNode(instance, *hull, hull->pivot, NearPlaneReach());
     glMultMatrixf(MatrixOf(Conjugate(instance.rotation)).m);
     glTranslatef(-p.x, -p.y, -p.z);
 }

@@ -113,6 +113,9 @@ void BuildModelInstance(ModelInstance& instance, const Model& model) {
         node.indexCount = uint32_t(mesh.indices.size());
         node.depthOrders = mesh.depthOrders.empty() ? nullptr : mesh.depthOrders.data();
         node.depthCentre = mesh.depthCentre;
+        node.closedSurface = mesh.closedSurface;
+        node.boundsMin = mesh.boundsMin;
+        node.boundsMax = mesh.boundsMax;
         node.diffuseTexture = mesh.diffuseTexture;
         node.hasEnvironment = mesh.hasEnvironment;
         node.environmentTexture = mesh.environmentTexture;

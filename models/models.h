@@ -44,6 +44,10 @@ struct ModelMesh {
     // nearest first for a viewer far out in its direction (see BuildDepthOrders); else empty.
     std::vector<uint32_t> depthOrders;
     Vector3 depthCentre;  // the mean of the triangles' centres
+    // The closed, outward-wound skin of solids (IsClosedOutwardSurface), and the box round
+    // its corners.
+    bool closedSurface = false;
+    Vector3 boundsMin, boundsMax;
 };
 
 struct Model {
@@ -86,6 +90,8 @@ struct ModelNode {
     uint32_t indexCount = 0;
     const uint32_t* depthOrders = nullptr;  // the mesh's, null when it has none
     Vector3 depthCentre;
+    bool closedSurface = false;  // the mesh's, with its box
+    Vector3 boundsMin, boundsMax;
 
     uint32_t diffuseTexture = 0;
     bool hasEnvironment = false;
@@ -152,6 +158,13 @@ void BuildDepthOrders(ModelMesh& mesh);
 // The node's indices in the order for an eye at `eye` (in the coordinates of its vertices):
 // the stored order of the direction nearest the eye's, or the file's order without them.
 const uint32_t* DepthOrderedIndices(const ModelNode& node, Vector3 eye);
+
+// ---------------------------------------------------------------------------- closed surfaces
+// Whether the faces (three corners each) close up into surfaces without holes, every edge met
+// by one face each way, each piece wound counter-clockwise seen from outside. Faces with two
+// corners at one place are left out; corners at one place are one point whatever their
+// normals and texture coordinates.
+bool IsClosedOutwardSurface(const std::vector<ModelCorner>& corners);
 
 // ---------------------------------------------------------------------------- train and clock
 // How far the toy train has gone round: it grows while the railroad is drawn, and the cars

@@ -40,6 +40,28 @@ inline BsmMesh Triangle(std::string name, std::string parent, std::array<float, 
     return m;
 }
 
+// A closed box from lo to hi, its faces wound counter-clockwise seen from outside, every
+// corner at texture coordinate (0.25, 0.25) with its face's normal.
+inline BsmMesh Box(std::string name, std::string parent, std::array<float, 3> lo, std::array<float, 3> hi) {
+    BsmMesh m;
+    m.name = std::move(name);
+    m.parent = std::move(parent);
+    for (int i = 0; i < 8; ++i) m.positions.push_back({i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]});
+    // corner i lies at the high end of x, y, z where bit 0, 1, 2 is set
+    const std::array<std::array<int, 4>, 6> quads = {{{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}}};
+    const std::array<std::array<float, 3>, 6> normals = {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+    m.textureVertices = {{0.25f, 0.25f, 0}};
+    for (size_t f = 0; f < quads.size(); ++f) {
+        const auto& q = quads[f];
+        for (const std::array<int, 3>& t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
+            m.faces.push_back({float(t[0]), float(t[1]), float(t[2])});
+            m.textureFaces.push_back({0, 0, 0});
+            for (int k = 0; k < 3; ++k) m.normals.push_back(normals[f]);
+        }
+    }
+    return m;
+}
+
 inline void PutTriples(os::ByteWriter& w, const std::vector<std::array<float, 3>>& values) {
     for (const auto& v : values)
         for (float f : v) w.F32(f);

@@ -159,6 +159,42 @@ TEST_F(ModelDrawTest, GlowAndReflectionLayersAddOnTheSamePixelsAndLeaveNoGenerat
     EXPECT_EQ(depthWrites, GL_TRUE);
 }
 
+// A closed box drawn with its back faces culled would show nothing from inside, or through a
+// front face the near plane cuts away: the draw culls only with the eye well clear of the box.
+TEST_F(ModelDrawTest, AClosedModelStillShowsItsInsideToAnEyeInOrAtIt) {
+    struct Case {
+        const char* name;
+        std::array<float, 3> lo, hi;
+    };
+    const Case cases[] = {
+        {"eye inside", {-2, -2, -2}, {2, 2, 2}},
+        {"front face nearer than the near plane", {-2, -2, -6}, {2, 2, -0.05f}},
+        {"eye well outside", {-2, -2, -9}, {2, 2, -5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseModels({{"box", fixtures::EncodeBsm({fixtures::Box("Hull", "Scene Root", c.lo, c.hi)})}});
+        ModelInstance instance;
+        GetModelInstance(instance, "box");
+        ASSERT_EQ(instance.nodes.size(), 1u);
+        ASSERT_TRUE(instance.nodes[0].closedSurface);
+        BindVertices();
+        instance.nodes[0].diffuseTexture = TwoTexels({255, 255, 255, 255, 255, 255, 255, 255});
+        GlNoteTextureOpaque(instance.nodes[0].diffuseTexture, true);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 1, 0.1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawModelInstance(instance);
+        EXPECT_EQ(Centre(), (Pixel{255, 255, 255, 255}));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        ReleaseAllModels();
+        gSceneVertices.clear();
+    }
+}
+
 TEST_F(ModelDrawTest, TheModelviewIsTheSameAfterADrawAsBefore) {
     std::vector<BsmMesh> meshes = {Cover("Hull", "Scene Root")};
     meshes[0].pivot = {0.5f, -2, 1};
