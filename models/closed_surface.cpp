@@ -2,30 +2,18 @@
 // mesh shows only front faces: every ray that meets it enters through one before it can reach
 // a back face, which then loses the depth test. Culling the back faces leaves the same pixels
 // and spares the rasterizer about half of the mesh's triangles.
-#include <cstring>
 #include <unordered_map>
 
+#include "models/float_key.h"
 #include "models/models.h"
 
 namespace {
 
-struct PointKey {
-    uint32_t bits[3];
-    bool operator==(const PointKey&) const = default;
-};
-struct PointHash {
-    size_t operator()(const PointKey& k) const {
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-        return size_t(h);
-    }
-};
+using PointKey = FloatBitsKey<3>;
 
 PointKey KeyOf(Vector3 p) {
     const float values[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};  // −0 and 0 are one place
-    PointKey k;
-    std::memcpy(k.bits, values, sizeof k.bits);
-    return k;
+    return PointKey(values);
 }
 
 // The pieces of a mesh, joined through shared points.
@@ -41,7 +29,7 @@ struct Pieces {
 }  // namespace
 
 bool IsClosedOutwardSurface(const std::vector<ModelCorner>& corners) {
-    std::unordered_map<PointKey, uint32_t, PointHash> points;
+    std::unordered_map<PointKey, uint32_t, FloatBitsHash<3>> points;
     points.reserve(corners.size());
     Pieces pieces;
     // Each directed edge once, and its twin running the other way once: a surface without

@@ -1,9 +1,9 @@
 // The model manager: one slot per model name for the whole run, the models' corners in the
 // shared scene vertex array, and the instances built from them.
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
+#include "models/float_key.h"
 #include "models/models.h"
 #include "os/os.h"
 
@@ -14,29 +14,17 @@ namespace {
 // Corners with the same bytes are one vertex: an indexed draw then lets the driver transform
 // and light a vertex shared by neighbouring triangles once instead of once per corner, for the
 // same pixels (the same values reach the same triangles in the same order).
-struct CornerKey {
-    uint32_t bits[8];
-    bool operator==(const CornerKey&) const = default;
-};
-struct CornerHash {
-    size_t operator()(const CornerKey& k) const {
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-        return size_t(h);
-    }
-};
+using CornerKey = FloatBitsKey<8>;
 
 CornerKey KeyOf(const ModelCorner& c) {
     const float values[8] = {c.position.x, c.position.y, c.position.z, c.normal.x, c.normal.y, c.normal.z, c.u, c.v};
-    CornerKey k;
-    std::memcpy(k.bits, values, sizeof k.bits);
-    return k;
+    return CornerKey(values);
 }
 
 // Appends the mesh's distinct corners to the shared array and indexes its triangles into it.
 void AppendCorners(ModelMesh& mesh) {
     mesh.firstVertex = uint32_t(gSceneVertices.size());
-    std::unordered_map<CornerKey, uint32_t, CornerHash> seen;
+    std::unordered_map<CornerKey, uint32_t, FloatBitsHash<8>> seen;
     seen.reserve(mesh.corners.size());
     mesh.indices.resize(mesh.corners.size());
     for (size_t i = 0; i < mesh.corners.size(); ++i) {
