@@ -25,24 +25,12 @@ Vector3 EyeInModelSpace() {
             -(m[8] * tx + m[9] * ty + m[10] * tz)};
 }
 
-// How far from the eye the corners of the near plane lie, from the projection in use: a face
-// nearer than that may be cut away. Infinite for a projection that is not a perspective.
-float NearPlaneReach() {
-    GLfloat p[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
-    if (p[11] != -1 || p[15] != 0 || p[0] == 0 || p[5] == 0 || p[10] == 1) return INFINITY;
-    const float nearDistance = p[14] / (p[10] - 1);
-    return std::fabs(nearDistance) * std::sqrt(1 + 1 / (p[0] * p[0]) + 1 / (p[5] * p[5]));
-}
-
 // Back faces can go where no pixel depends on them: a closed skin that shows no texel through,
 // with the eye outside its box by more than the near plane reaches, so that no front face is
 // cut away to show what lies behind it.
 bool BackFacesHidden(const ModelNode& node, Vector3 eye, float nearReach) {
     if (!node.closedSurface || !GlTextureIsOpaque(node.diffuseTexture)) return false;
-    return eye.x < node.boundsMin.x - nearReach || eye.x > node.boundsMax.x + nearReach ||
-           eye.y < node.boundsMin.y - nearReach || eye.y > node.boundsMax.y + nearReach ||
-           eye.z < node.boundsMin.z - nearReach || eye.z > node.boundsMax.z + nearReach;
+    return EyeClearOfBox(eye, (node.boundsMin + node.boundsMax) * 0.5f, node.boundsMax - node.boundsMin, nearReach);
 }
 
 void DrawElements(const ModelNode& node, const uint32_t* indices) {

@@ -5,7 +5,6 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "platform/platform.h"
 #include "render/render.h"
@@ -113,21 +112,6 @@ void FrustumPath(Scene& scene, const Camera& camera) {
     DrawOpaquePass(scene);
 }
 
-// How far the near plane's corners lie from the eye.
-float NearPlaneReach(const Camera& camera) {
-    const float t = std::tan(camera.fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
-    return kCameraNear * std::sqrt(1 + t * t * (1 + kCameraAspect * kCameraAspect));
-}
-
-// True when the eye is farther than `reach` from the box on some axis: no face is then cut by
-// the near plane, and every ray into the box meets a front face before any back face. Whether
-// any sample of the box passes the depth test is then decided by its front faces alone, so
-// the back faces (half of the box's pixels, often a good part of the screen) can be culled.
-bool EyeClearOfBox(Vector3 eye, Vector3 centre, Vector3 size, float reach) {
-    return std::fabs(eye.x - centre.x) > size.x * 0.5f + reach || std::fabs(eye.y - centre.y) > size.y * 0.5f + reach ||
-           std::fabs(eye.z - centre.z) > size.z * 0.5f + reach;
-}
-
 // Portals and the boxes of model instances, invisibly, each in its own query for the next
 // frame to read. They add black and write no depth; with colour writes off as well the
 // rasterizer only counts samples instead of blending every covered pixel with nothing.
@@ -159,7 +143,7 @@ void IssueQueries(Scene& scene, const Camera& camera) {
             portal->queryIssued = 1;
         }
     }
-    const float reach = NearPlaneReach(camera);
+    const float reach = NearPlaneReach();
     for (SceneObject* child : scene.childObjects) {
         if (!child->isModelInstance || !child->occlusionQuery) continue;
         if (!child->parentVisible || !*child->parentVisible) continue;

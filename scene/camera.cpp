@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "os/os.h"
 #include "platform/platform.h"
@@ -140,6 +141,14 @@ void ApplyCamera(const Camera& camera) {
     gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, camera.up.x, camera.up.y, camera.up.z);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     ExtractFrustumFromGl();
+}
+
+float NearPlaneReach() {
+    GLfloat p[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    if (p[11] != -1 || p[15] != 0 || p[0] == 0 || p[5] == 0 || p[10] == 1) return INFINITY;
+    const float nearDistance = p[14] / (p[10] - 1);
+    return std::fabs(nearDistance) * std::sqrt(1 + 1 / (p[0] * p[0]) + 1 / (p[5] * p[5]));
 }
 
 void ExtractFrustumFromGl() {

@@ -277,3 +277,12 @@ inline bool CubeInFrustum(const Frustum& f, Vector3 p, float s) {
     }
     return true;
 }
+
+// True when the eye is farther than `reach` from the box on some axis. With `reach` the near
+// plane's (NearPlaneReach), no face of the box is then cut away by the near plane, and every
+// ray into the box meets a front face before any back face: what the box's back faces would
+// draw is then hidden behind its front faces.
+inline bool EyeClearOfBox(Vector3 eye, Vector3 centre, Vector3 size, float reach) {
+    return std::fabs(eye.x - centre.x) > size.x * 0.5f + reach || std::fabs(eye.y - centre.y) > size.y * 0.5f + reach ||
+           std::fabs(eye.z - centre.z) > size.z * 0.5f + reach;
+}

@@ -199,6 +199,9 @@ void ResetCameraPath(Camera& camera);
 inline constexpr float kCameraAspect = 1.33f, kCameraNear = 1.0f, kCameraFar = 3000.0f;
 // Projection, modelview and gFrustum.
 void ApplyCamera(const Camera& camera);
+// How far from the eye the corners of the near plane lie, read from the projection in use: a
+// face nearer than that may be cut away. Infinite for a projection that is not a perspective.
+float NearPlaneReach();
 // gFrustum from the GL projection and modelview matrices as they stand.
 void ExtractFrustumFromGl();
 
