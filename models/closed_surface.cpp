@@ -2,6 +2,7 @@
 // mesh shows only front faces: every ray that meets it enters through one before it can reach
 // a back face, which then loses the depth test. Culling the back faces leaves the same pixels
 // and spares the rasterizer about half of the mesh's triangles.
+#include <algorithm>
 #include <unordered_map>
 
 #include "models/float_key.h"
@@ -64,4 +65,14 @@ bool IsClosedOutwardSurface(const std::vector<ModelCorner>& corners) {
         if (!(volume > 0)) return false;
     }
     return true;
+}
+
+void FindClosedSurface(ModelMesh& mesh) {
+    mesh.closedSurface = IsClosedOutwardSurface(mesh.corners);
+    if (!mesh.corners.empty()) mesh.boundsMin = mesh.boundsMax = mesh.corners.front().position;
+    for (const ModelCorner& c : mesh.corners) {
+        const Vector3 p = c.position;
+        mesh.boundsMin = {std::min(mesh.boundsMin.x, p.x), std::min(mesh.boundsMin.y, p.y), std::min(mesh.boundsMin.z, p.z)};
+        mesh.boundsMax = {std::max(mesh.boundsMax.x, p.x), std::max(mesh.boundsMax.y, p.y), std::max(mesh.boundsMax.z, p.z)};
+    }
 }

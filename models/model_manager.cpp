@@ -1,6 +1,5 @@
 // The model manager: one slot per model name for the whole run, the models' corners in the
 // shared scene vertex array, and the instances built from them.
-#include <algorithm>
 #include <unordered_map>
 
 #include "models/float_key.h"
@@ -42,14 +41,7 @@ void AppendCorners(ModelMesh& mesh) {
     }
     mesh.endVertex = uint32_t(gSceneVertices.size());
     BuildDepthOrders(mesh);
-    mesh.closedSurface = IsClosedOutwardSurface(mesh.corners);
-    if (!mesh.corners.empty()) mesh.boundsMin = mesh.boundsMax = mesh.corners.front().position;
-    for (const ModelCorner& c : mesh.corners) {
-        mesh.boundsMin = {std::min(mesh.boundsMin.x, c.position.x), std::min(mesh.boundsMin.y, c.position.y),
-                          std::min(mesh.boundsMin.z, c.position.z)};
-        mesh.boundsMax = {std::max(mesh.boundsMax.x, c.position.x), std::max(mesh.boundsMax.y, c.position.y),
-                          std::max(mesh.boundsMax.z, c.position.z)};
-    }
+    FindClosedSurface(mesh);
 }
 
 Model* FindModel(std::string_view name) {

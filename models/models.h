@@ -44,8 +44,8 @@ struct ModelMesh {
     // nearest first for a viewer far out in its direction (see BuildDepthOrders); else empty.
     std::vector<uint32_t> depthOrders;
     Vector3 depthCentre;  // the mean of the triangles' centres
-    // The closed, outward-wound skin of solids (IsClosedOutwardSurface), and the box round
-    // its corners.
+    // The closed, outward-wound skin of solids, and the box round its corners (see
+    // FindClosedSurface).
     bool closedSurface = false;
     Vector3 boundsMin, boundsMax;
 };
@@ -165,6 +165,9 @@ const uint32_t* DepthOrderedIndices(const ModelNode& node, Vector3 eye);
 // corners at one place are left out; corners at one place are one point whatever their
 // normals and texture coordinates.
 bool IsClosedOutwardSurface(const std::vector<ModelCorner>& corners);
+// Fills mesh.closedSurface and the box round its corners, which the draw needs to decide
+// whether the back faces may be culled.
+void FindClosedSurface(ModelMesh& mesh);
 
 // ---------------------------------------------------------------------------- train and clock
 // How far the toy train has gone round: it grows while the railroad is drawn, and the cars
