@@ -1,9 +1,10 @@
-#include "os/os.h"
-
+// The clocks as CLOCK_MONOTONIC counts them: the counter in nanoseconds.
 #include <cerrno>
 #include <ctime>
 
-namespace os {
+#include "os/system.h"
+
+namespace os::system {
 
 namespace {
 
@@ -29,16 +30,9 @@ void SystemSleepUntil(int64_t counter) {
 }
 
 const ClockSource kSystemClock{SystemCounter, SystemFrequency, SystemTicks, SystemSleepUntil};
-const ClockSource* gClock = &kSystemClock;
 
 }  // namespace
 
-void SetClockSource(const ClockSource* source) { gClock = source ? source : &kSystemClock; }
-bool ReadPerformanceCounter(int64_t* out) { return gClock->readCounter(out); }
-int64_t PerformanceFrequency() { return gClock->counterFrequency(); }
-uint32_t MillisecondTicks() { return gClock->tickCount(); }
-void SleepUntil(int64_t counter) {
-    if (gClock->sleepUntil) gClock->sleepUntil(counter);
-}
+const ClockSource& Clock() { return kSystemClock; }
 
-}  // namespace os
+}  // namespace os::system

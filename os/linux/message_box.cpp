@@ -1,29 +1,12 @@
-#include "os/os.h"
-
 #include <SDL.h>
 #include <iconv.h>
 
-#include <cstdio>
+#include "os/system.h"
 
 namespace os {
 
-namespace {
-MessageBoxRecorder gRecorder;
-}
-
-void SetMessageBoxRecorder(MessageBoxRecorder recorder) { gRecorder = std::move(recorder); }
-
-void ShowMessageBox(std::string_view text, std::string_view caption) {
-    MessageBoxCall call{std::string(text), std::string(caption)};
-    if (gRecorder) {
-        gRecorder(call);
-        return;
-    }
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, call.caption.c_str(), call.text.c_str(),
-                                 nullptr) != 0) {
-        // No display to show it on: the terminal is the next best place.
-        std::fprintf(stderr, "%s: %s\n", call.caption.c_str(), call.text.c_str());
-    }
+bool system::ShowMessageBox(const std::string& text, const std::string& caption) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0;
 }
 
 std::string Cp1251ToUtf8(std::string_view text) {

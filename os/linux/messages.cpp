@@ -1,17 +1,14 @@
-#include "os/os.h"
-
+// The message queue over SDL's events, translated to the window messages the procedures expect.
 #include <SDL.h>
 
 #include <cstring>
-#include <deque>
-#include <map>
+
+#include "os/system.h"
 
 namespace os {
 
 namespace {
 
-std::deque<Message> gPosted;
-std::map<uint32_t, WindowProcedure> gProcedures;
 bool gVideoUp = false;
 
 uint32_t VirtualKey(SDL_Keycode key) {
@@ -116,18 +113,7 @@ void ShutdownVideo() {
     gVideoUp = false;
 }
 
-void RegisterWindowProcedure(uint32_t window, WindowProcedure procedure) {
-    gProcedures[window] = procedure;
-}
-
-void UnregisterWindowProcedure(uint32_t window) { gProcedures.erase(window); }
-
-bool PollMessage(Message* out) {
-    if (!gPosted.empty()) {
-        *out = gPosted.front();
-        gPosted.pop_front();
-        return true;
-    }
+bool system::PollMessage(Message* out) {
     if (!gVideoUp) return false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -136,27 +122,6 @@ bool PollMessage(Message* out) {
     }
     return false;
 }
-
-void DeliverMessage(const Message& msg) {
-    auto it = gProcedures.find(msg.window);
-    if (it != gProcedures.end()) {
-        it->second(msg);
-    } else {
-        DefaultWindowProcedure(msg);
-    }
-}
-
-int64_t DefaultWindowProcedure(const Message& msg) {
-    if (msg.message == msg::SysKeyDown && msg.wParam == key::F4 &&
-        (msg.lParam & (int64_t(1) << 29))) {
-        PostWindowMessage(Message{msg.window, msg::Close, 0, 0});
-    }
-    return 0;
-}
-
-void PostQuit(int code) { gPosted.push_back(Message{0, msg::Quit, uint64_t(code), 0}); }
-
-void PostWindowMessage(const Message& msg) { gPosted.push_back(msg); }
 
 void ShowPointer(bool show) {
     if (gVideoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

@@ -4,18 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 
 #include <cstdlib>
 #include <fstream>
 
 namespace os {
-
-std::atomic<RunMode> gRunMode{RunMode::Unset};
-static_assert(std::atomic<RunMode>::is_always_lock_free, "the signal handler writes the run mode");
-
-void EndProcess(int code) { std::exit(code); }
 
 namespace {
 void RequestQuit(int) { gRunMode = RunMode::Quit; }
@@ -34,11 +28,6 @@ void InstallQuitSignals() {
     // A starter that blocked them would leave us deaf to them; one already pending is
     // taken now, by the handler.
     sigprocmask(SIG_UNBLOCK, &quitSignals, nullptr);
-}
-
-bool EnterRunMode(RunMode mode) {
-    RunMode unset = RunMode::Unset;
-    return gRunMode.compare_exchange_strong(unset, mode);
 }
 
 namespace {
