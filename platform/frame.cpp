@@ -1,5 +1,4 @@
 #include <GL/glew.h>
-#include <SDL.h>
 
 #include "platform/platform.h"
 
@@ -143,6 +142,6 @@ void SwapFrame(Renderer& renderer) {
     if (renderer.hostWindow) {
         SwapHostWindow(renderer);
     } else if (renderer.window) {
-        SDL_GL_SwapWindow(renderer.window);
+        SwapSaverWindow(renderer);
     }
 }

@@ -1,5 +1,3 @@
-#include <SDL.h>
-
 #include "platform/platform.h"
 
 // Where the driver cannot wait for the display (no swap interval), the loop would draw
@@ -21,10 +19,7 @@ int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period) {
 void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay) {
     renderer.framePeriod = 0;
     if (swapWaitsForDisplay) return;
-    SDL_DisplayMode mode{};
-    const int display = renderer.window ? SDL_GetWindowDisplayIndex(renderer.window) : 0;
-    const int refresh = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
-    renderer.framePeriod = FramePeriodFor(refresh) * os::PerformanceFrequency() / 1'000'000'000;
+    renderer.framePeriod = FramePeriodFor(DisplayRefreshRate(renderer)) * os::PerformanceFrequency() / 1'000'000'000;
     os::ReadPerformanceCounter(&renderer.frameDeadline);
 }
 

@@ -1,5 +1,4 @@
 #include <GL/glew.h>
-#include <SDL.h>
 
 #include <string>
 #include <vector>
@@ -31,7 +30,11 @@ void StartOpenGl(Renderer& renderer) {
     clock.maxFps = 0;
     renderer.fadeTimer = 0;
 
-    if (renderer.window) SDL_GetWindowSize(renderer.window, &renderer.clientWidth, &renderer.clientHeight);
+    if (renderer.window) {
+        const ScreenArea area = SaverWindowArea(renderer);
+        renderer.clientWidth = area.width;
+        renderer.clientHeight = area.height;
+    }
     CreateGlContext(renderer);
     InvalidateGlState();  // a new context starts from GL's defaults, not from what we recorded
     renderer.fadeAlpha = 1.0f;
@@ -99,12 +102,7 @@ void StartOpenGl(Renderer& renderer) {
     // Only a saver that owns the screen touches its gamma; a window drawn beside the desktop
     // (the frame-capture tool) leaves the display as it is.
     if (!renderer.fullScreen) return;
-    if (renderer.window) {
-        ScreenArea covered;
-        SDL_GetWindowPosition(renderer.window, &covered.x, &covered.y);
-        SDL_GetWindowSize(renderer.window, &covered.width, &covered.height);
-        SetGammaArea(covered);
-    }
+    if (renderer.window) SetGammaArea(SaverWindowArea(renderer));
     SaveDisplayGamma();
     renderer.savedGamma = MeasureGammaExponent();
     os::LogLine("Old Gamma: " + os::FormatNumber(renderer.savedGamma));

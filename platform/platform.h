@@ -7,7 +7,15 @@
 
 #include "os/os.h"
 
+// The saver's own window as the system's backend knows it: an SDL window on Linux, a
+// window handle on Windows. Only platform/ and the tools' own set-up look inside.
+#ifdef _WIN32
+struct HWND__;
+using NativeWindow = HWND__*;
+#else
 struct SDL_Window;
+using NativeWindow = SDL_Window*;
+#endif
 
 // ---------------------------------------------------------------------------- frame clock
 // dt is the frame step in units of 1/55 s (1/50 s with the millisecond fallback), averaged
@@ -50,7 +58,7 @@ struct OverlayQuad {
 
 // ---------------------------------------------------------------------------- renderer
 struct Renderer {
-    SDL_Window* window = nullptr;
+    NativeWindow window = nullptr;
     unsigned long hostWindow = 0;  // the X window drawn into when a host owns it; 0 otherwise
     void* glContext = nullptr;
     uint32_t windowId = 0;
@@ -177,9 +185,9 @@ bool GlTextureIsOpaque(uint32_t texture);
 // Creates the full-screen saver window at width x height, switching the display mode and
 // hiding the cursor; sets gRenderer.pixelFormatFailed when the window has no GL visual.
 // Returns null when no window could be created.
-SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height);
+NativeWindow CreateSaverWindow(const char* title, int32_t width, int32_t height);
 // The window's icon from RGBA rows, bottom row first as the decoders deliver them.
-void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst);
+void SetWindowIcon(NativeWindow window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst);
 void CreateGlContext(Renderer& renderer);
 void SetViewportAndProjection(int32_t width, int32_t height);
 int64_t SaverWindowProcedure(const os::Message& msg);
@@ -283,6 +291,19 @@ std::vector<size_t> OutputsCovering(const std::vector<ScreenArea>& outputs, cons
 // Limits the gamma calls below to the outputs that show this part of the screen (the
 // saver's window); until it is called they reach every output.
 void SetGammaArea(const ScreenArea& area);
+
+// What the saver window's backend does for the portable code around it.
+// Makes and makes current the window's GL context; false when none could be had. Sets
+// *swapFollowsDisplay when the swap waits for the display's refresh.
+bool CreateWindowContext(Renderer& renderer, bool* swapFollowsDisplay);
+void DeleteWindowContext(Renderer& renderer);
+// Puts the desktop's display mode back after a full-screen run.
+void LeaveFullScreen(Renderer& renderer);
+void SwapSaverWindow(Renderer& renderer);
+// The window's place on the screen; {} when there is no window.
+ScreenArea SaverWindowArea(const Renderer& renderer);
+// The refresh rate of the display the window is on, in hertz; 0 when unknown.
+int DisplayRefreshRate(const Renderer& renderer);
 
 void SetGammaExponent(double exponent);
 double MeasureGammaExponent();

@@ -92,29 +92,7 @@ std::vector<uint16_t> Resample(const uint16_t* table, int size) {
 
 }  // namespace
 
-std::vector<size_t> OutputsCovering(const std::vector<ScreenArea>& outputs, const ScreenArea& area) {
-    std::vector<size_t> covered;
-    const bool everything = area.width <= 0 || area.height <= 0;
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        const ScreenArea& o = outputs[i];
-        if (o.width <= 0 || o.height <= 0) continue;  // a CRTC that drives nothing
-        const bool overlaps = int64_t(o.x) < int64_t(area.x) + area.width && int64_t(area.x) < int64_t(o.x) + o.width &&
-                              int64_t(o.y) < int64_t(area.y) + area.height && int64_t(area.y) < int64_t(o.y) + o.height;
-        if (everything || overlaps) covered.push_back(i);
-    }
-    return covered;
-}
-
 void SetGammaArea(const ScreenArea& area) { gGammaArea = area; }
-
-double GammaExponentFor(float setting) {
-    // 3 leaves the display as it is and each step down darkens by one exponent. The top
-    // step once meant exponent 0, a white screen; above 3 the curve now brightens towards
-    // the square root instead.
-    if (std::isnan(setting)) return 1.0;
-    const double s = std::clamp(double(setting), 0.0, 4.0);
-    return s <= 3 ? 4.0 - s : 1.0 - (s - 3.0) * 0.5;
-}
 
 void SetGammaExponent(double exponent) {
     Display* display = GammaDisplay();

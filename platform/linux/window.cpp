@@ -149,71 +149,38 @@ void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const ui
     SDL_FreeSurface(icon);
 }
 
-void CreateGlContext(Renderer& renderer) {
-    if (renderer.hostWindow) {
-        // No message box over a host's window: the reason goes to stderr.
-        if (!CreateHostGlContext(renderer)) os::PostQuit(0);
-        StartFramePacing(renderer, false);  // a host's window: no swap interval is asked for
-        SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
-        return;
-    }
-    if (renderer.pixelFormatFailed) {
-        os::ShowMessageBox("ChoosePixelFormat failed", "Error");
-        os::PostQuit(0);
-    }
+bool CreateWindowContext(Renderer& renderer, bool* swapFollowsDisplay) {
     renderer.glContext = SDL_GL_CreateContext(renderer.window);
-    if (renderer.glContext) {
-        SDL_GL_MakeCurrent(renderer.window, renderer.glContext);
-        // Follow the display refresh where the driver can; elsewhere the loop caps itself.
-        StartFramePacing(renderer, SDL_GL_SetSwapInterval(1) == 0);
-    }
-    SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
+    if (!renderer.glContext) return false;
+    SDL_GL_MakeCurrent(renderer.window, renderer.glContext);
+    *swapFollowsDisplay = SDL_GL_SetSwapInterval(1) == 0;
+    return true;
 }
 
-void SetViewportAndProjection(int32_t width, int32_t height) {
-    if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, double(width) / double(height), 1.0, 3000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+void DeleteWindowContext(Renderer& renderer) {
+    SDL_GL_MakeCurrent(renderer.window, nullptr);
+    SDL_GL_DeleteContext(renderer.glContext);
+    renderer.glContext = nullptr;
 }
 
-int64_t SaverWindowProcedure(const os::Message& msg) {
-    switch (msg.message) {
-        case os::msg::Size:
-        case os::msg::Paint:
-            return 0;
-        case os::msg::KeyDown:
-            if (msg.wParam != os::key::Space) os::gRunMode = os::RunMode::Quit;
-            return 0;
-        case os::msg::Close:
-        case os::msg::LeftButtonDown:
-            os::gRunMode = os::RunMode::Quit;
-            return 0;
-        default:
-            return os::DefaultWindowProcedure(msg);
-    }
+void LeaveFullScreen(Renderer& renderer) {
+    if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
 }
 
-void ShutdownRenderer(Renderer& renderer) {
-    const FrameClock& clock = renderer.clock;
-    os::LogLine("Max fps: " + os::FormatNumber(clock.maxFps));
-    os::LogLine("Min fps: " + os::FormatNumber(clock.minFps));
-    os::LogLine("Fps: " + os::FormatNumber((clock.maxFps + clock.minFps) / 2));
-    if (renderer.glContext) {
-        SDL_GL_MakeCurrent(renderer.window, nullptr);
-        SDL_GL_DeleteContext(renderer.glContext);
-        renderer.glContext = nullptr;
-    }
-    if (renderer.hostWindow) CloseHostWindow(renderer);
-    if (renderer.fullScreen) {
-        if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
-        os::ShowPointer(true);
-    }
-    DisplayGuardDone(kGuardModeRestored);
-    os::PostQuit(0);
+void SwapSaverWindow(Renderer& renderer) { SDL_GL_SwapWindow(renderer.window); }
+
+ScreenArea SaverWindowArea(const Renderer& renderer) {
+    ScreenArea area;
+    if (!renderer.window) return area;
+    SDL_GetWindowPosition(renderer.window, &area.x, &area.y);
+    SDL_GetWindowSize(renderer.window, &area.width, &area.height);
+    return area;
+}
+
+int DisplayRefreshRate(const Renderer& renderer) {
+    SDL_DisplayMode mode{};
+    const int display = renderer.window ? SDL_GetWindowDisplayIndex(renderer.window) : 0;
+    return SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
 void DestroySaverWindow(Renderer& renderer) {
