@@ -183,6 +183,14 @@ std::string CreateTempFile(std::string_view prefix);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 void RemoveFile(const std::string& path);
 
+// ---------------------------------------------------------------------------- libraries
+// A shared library loaded from bytes in memory (an embedded resource). Linux loads it from
+// an anonymous memory file, so no exit path can leave it behind; Windows from a temporary
+// file with the prefix "bas", deleted when the library is closed.
+void* OpenLibraryFromBytes(const unsigned char* data, size_t size);  // null on failure
+void* LibrarySymbol(void* library, const char* name);                // null when absent
+void CloseLibrary(void* library);
+
 // ---------------------------------------------------------------------------- resources
 // Files linked into the executable, found by type name (without regard to case) and id.
 struct ResourceEntry {

@@ -8,7 +8,6 @@
 
 #include "sound/audiolib/audio_api.h"
 
-struct SDL_Window;
 
 // ---------------------------------------------------------------------------- library
 // The resource that holds the audio library.
@@ -62,7 +61,7 @@ bool LoadAudioLibrary();
 
 // Loads the library, then opens the device for the window at 44100 Hz with 3D. Without a
 // library the sound system is left disabled.
-void OpenSoundDevice(SDL_Window* window);
+void OpenSoundDevice(void* window);  // the saver window, whatever the system makes of it
 
 // Loads Ogg Vorbis bytes as a sample; returns the index of its record, which is appended
 // even when loading fails.
@@ -85,7 +84,7 @@ inline constexpr const char* kMusicAsset = "Music/music.ogg";
 // returns something with `data` and `size`, as an asset does), loops it, and applies the
 // settings volume truncated to a whole number.
 template <class ReadMusic>
-void StartMusic(SDL_Window* window, float volume, ReadMusic readMusic) {
+void StartMusic(void* window, float volume, ReadMusic readMusic) {
     OpenSoundDevice(window);
     auto music = readMusic();
     gSoundSystem.musicSample = LoadSampleFromMemory(music.data.get(), music.size);

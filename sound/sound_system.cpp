@@ -1,12 +1,11 @@
-#include <dlfcn.h>
-
 #include <algorithm>
 
+#include "os/os.h"
 #include "sound/sound.h"
 
 SoundSystem gSoundSystem;
 
-void OpenSoundDevice(SDL_Window* window) {
+void OpenSoundDevice(void* window) {
     SoundSystem& sound = gSoundSystem;
     if (!LoadAudioLibrary()) {
         sound.enabled = 0;
@@ -69,7 +68,7 @@ void CloseSoundSystem() {
     }
     sound.enabled = 0;
     if (sound.libraryHandle) {
-        dlclose(sound.libraryHandle);
+        os::CloseLibrary(sound.libraryHandle);
         sound.libraryHandle = nullptr;
         sound.api = AudioLibrary{};
     }
