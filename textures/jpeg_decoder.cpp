@@ -1,109 +1,25 @@
-// JPEG files through libjpeg. The library reports errors by calling error_exit, whose
-// standard form ends the process with no word to the user; ours logs the library's message
-// and jumps back here so the caller sees a plain failure.
-#include <csetjmp>
-#include <cstddef>
+// JPEG images as the texture loaders ask for them: the decoding library of the system's build
+// behind one failure message.
 #include <cstdio>
-#include <new>
-#include <span>
-
-#include <jpeglib.h>  // needs size_t and FILE first
 
 #include "os/os.h"
-#include "textures/textures.h"
+#include "textures/jpeg_library.h"
 
 namespace {
 
 constexpr std::string_view kJpegFailure = "Unable to load JPG File!";
-// A few hundred bytes can claim 65500 x 65500 pixels; no texture needs more than this.
-constexpr size_t kMaxPixelBytes = size_t(1) << 30;
-
-struct JpegErrors {
-    jpeg_error_mgr manager;  // first, so the library's pointer to it leads back here
-    std::jmp_buf escape;
-};
-
-// Everything the decoder changes after setjmp lives here, outside the jumping frame.
-struct JpegJob {
-    jpeg_decompress_struct info{};
-    JpegErrors errors{};
-    uint8_t* pixels = nullptr;
-    uint32_t width = 0, height = 0;
-};
-
-void LogLibraryMessage(j_common_ptr info) {
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    os::LogLine(std::string("JPEG: ") + text);
-}
-
-[[noreturn]] void EscapeOnError(j_common_ptr info) {
-    LogLibraryMessage(info);
-    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
-}
-
-// Only trivially destructible locals here: the library may jump back into this frame.
-// Reads from the open file, or from the bytes when there is no file.
-bool RunDecoder(JpegJob& job, std::FILE* file, std::span<const uint8_t> source) {
-    jpeg_decompress_struct& info = job.info;
-    info.err = jpeg_std_error(&job.errors.manager);
-    job.errors.manager.error_exit = EscapeOnError;
-    job.errors.manager.output_message = LogLibraryMessage;  // warnings such as a short file
-    if (setjmp(job.errors.escape)) {
-        jpeg_destroy_decompress(&info);
-        delete[] job.pixels;
-        job.pixels = nullptr;
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = long(kMaxPixelBytes);  // bounds the library's own buffers too
-    if (file) {
-        jpeg_stdio_src(&info, file);
-    } else {
-        jpeg_mem_src(&info, source.data(), static_cast<unsigned long>(source.size()));
-    }
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-
-    const size_t rowBytes = size_t(info.output_width) * 3;  // at most 65500 x 65500 x 3
-    const size_t bytes = rowBytes * info.output_height;
-    if (info.output_components == 3 && bytes > 0 && bytes <= kMaxPixelBytes) {
-        job.pixels = new (std::nothrow) uint8_t[bytes];
-    }
-    bool ok = job.pixels != nullptr;
-    while (ok && info.output_scanline < info.output_height) {
-        JSAMPROW row = job.pixels + size_t(info.output_scanline) * rowBytes;
-        ok = jpeg_read_scanlines(&info, &row, 1) == 1;
-    }
-    if (ok) {
-        jpeg_finish_decompress(&info);
-        job.width = info.output_width;
-        job.height = info.output_height;
-    }
-    jpeg_destroy_decompress(&info);
-    if (!ok) {
-        delete[] job.pixels;
-        job.pixels = nullptr;
-    }
-    return ok;
-}
-
-}  // namespace
-
-namespace {
 
 std::optional<DecodedImage> Decode(std::FILE* file, std::span<const uint8_t> bytes) {
-    JpegJob job;
-    if (!RunDecoder(job, file, bytes)) {
+    JpegPixels decoded;
+    if (!DecodeJpegPixels(file, bytes, decoded)) {
         os::ShowMessageBox(kJpegFailure, "Error");
         return std::nullopt;
     }
     DecodedImage image;
     image.components = 3;
-    image.width = job.width;
-    image.height = job.height;
-    image.pixels.reset(job.pixels);
+    image.width = decoded.width;
+    image.height = decoded.height;
+    image.pixels = std::move(decoded.pixels);
     return image;
 }
 
