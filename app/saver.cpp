@@ -1,5 +1,3 @@
-#include <SDL.h>
-
 #include "app/app.h"
 #include "archive/archive.h"
 #include "effects/effects.h"
@@ -17,7 +15,7 @@ namespace {
 // The window class's icon: resource 135, a 32-bit TGA.
 constexpr int32_t kWindowIconResource = 135;
 
-void SetSaverWindowIcon(SDL_Window* window) {
+void SetSaverWindowIcon(NativeWindow window) {
     const ResourceBlob blob = FindResourceBlob("ICON", kWindowIconResource);
     if (!blob.data) return;
     const std::optional<DecodedImage> icon = DecodeTgaBytes({blob.data, blob.size});
@@ -45,7 +43,7 @@ void RunSaver() {
         os::LogLine("Create Window failed!");
         return;
     }
-    gRenderer.windowId = SDL_GetWindowID(gRenderer.window);
+    gRenderer.windowId = WindowNumber(gRenderer.window);
     SetSaverWindowIcon(gRenderer.window);
     os::LogLine("Window is create");
 

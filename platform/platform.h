@@ -187,6 +187,8 @@ bool GlTextureIsOpaque(uint32_t texture);
 // Returns null when no window could be created.
 NativeWindow CreateSaverWindow(const char* title, int32_t width, int32_t height);
 // The window's icon from RGBA rows, bottom row first as the decoders deliver them.
+// The number the window's messages carry.
+uint32_t WindowNumber(NativeWindow window);
 void SetWindowIcon(NativeWindow window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst);
 void CreateGlContext(Renderer& renderer);
 void SetViewportAndProjection(int32_t width, int32_t height);

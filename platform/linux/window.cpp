@@ -136,6 +136,8 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     return window;
 }
 
+uint32_t WindowNumber(NativeWindow window) { return SDL_GetWindowID(window); }
+
 void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const uint8_t* rgbaBottomFirst) {
     if (!window || !rgbaBottomFirst || width == 0 || height == 0) return;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_RGBA32);
