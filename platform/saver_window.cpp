@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+Renderer gRenderer;
+
 void CreateGlContext(Renderer& renderer) {
     if (renderer.hostWindow) {
         // No message box over a host's window: the reason goes to stderr.

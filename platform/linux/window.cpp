@@ -9,8 +9,6 @@
 
 #include "platform/platform.h"
 
-Renderer gRenderer;
-
 namespace {
 
 // The request asks for colour and depth bits equal to the mode's depth and 32 stencil
