@@ -17,6 +17,10 @@ function(tv_test name)
   target_compile_options(${name} PRIVATE ${TV_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(WIN32)
+    # The few POSIX calls the tests make for their environment, in the system's terms.
+    target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/windows/posix_env.h)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TV_ASSETS_DIR="${TV_ASSETS}")

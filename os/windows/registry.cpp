@@ -35,7 +35,8 @@ int32_t OpenRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t
     if (!parent) return reg::InvalidHandle;
     HKEY key = nullptr;
     const std::string name(subKey);
-    return Opened(RegOpenKeyExA(parent->key, name.c_str(), 0, access, &key), key, result);
+    const LONG status = RegOpenKeyExA(parent->key, name.c_str(), 0, access, &key);
+    return Opened(status, key, result);
 }
 
 int32_t CreateRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
@@ -45,9 +46,9 @@ int32_t CreateRegistryKey(RegistryHandle parent, std::string_view subKey, uint32
     if (!parent) return reg::InvalidHandle;
     HKEY key = nullptr;
     const std::string name(subKey);
-    return Opened(RegCreateKeyExA(parent->key, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  access, nullptr, &key, nullptr),
-                  key, result);
+    const LONG status = RegCreateKeyExA(parent->key, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        access, nullptr, &key, nullptr);
+    return Opened(status, key, result);
 }
 
 int32_t QueryRegistryValue(RegistryHandle key, std::string_view name, uint32_t* type, uint8_t* data,

@@ -30,22 +30,38 @@ PFNGLDELETEQUERIESARBPROC __glewDeleteQueriesARB = nullptr;
 PFNGLGENQUERIESARBPROC __glewGenQueriesARB = nullptr;
 PFNGLGETQUERYIVARBPROC __glewGetQueryivARB = nullptr;
 PFNGLGETQUERYOBJECTUIVARBPROC __glewGetQueryObjectuivARB = nullptr;
+PFNGLBINDBUFFERPROC __glewBindBuffer = nullptr;
+PFNGLBUFFERDATAPROC __glewBufferData = nullptr;
+PFNGLDELETEBUFFERSPROC __glewDeleteBuffers = nullptr;
+PFNGLGENBUFFERSPROC __glewGenBuffers = nullptr;
+PFNGLBEGINQUERYPROC __glewBeginQuery = nullptr;
+PFNGLENDQUERYPROC __glewEndQuery = nullptr;
+PFNGLDELETEQUERIESPROC __glewDeleteQueries = nullptr;
+PFNGLGENQUERIESPROC __glewGenQueries = nullptr;
+PFNGLGETQUERYOBJECTUIVPROC __glewGetQueryObjectuiv = nullptr;
 
 namespace {
 
-// The ARB name, else the core one (drivers may offer only one of the two).
-template <class Function>
-bool Load(Function& out, const char* arbName) {
-    PROC found = wglGetProcAddress(arbName);
-    // Some drivers answer small numbers or -1 for a name they do not know.
+// Some drivers answer small numbers or -1 for a name they do not know.
+PROC Find(const std::string& name) {
+    PROC found = wglGetProcAddress(name.c_str());
     const auto value = reinterpret_cast<intptr_t>(found);
-    if (value >= -1 && value <= 3) {
-        std::string core(arbName);
-        core.resize(core.size() - 3);  // without "ARB"
-        found = wglGetProcAddress(core.c_str());
+    return (value >= -1 && value <= 3) ? nullptr : found;
+}
+
+// The name asked for, else its other form: the core name without "ARB", or the ARB name
+// (drivers may offer only one of the two).
+template <class Function>
+bool Load(Function& out, const char* name) {
+    std::string other(name);
+    if (other.ends_with("ARB")) {
+        other.resize(other.size() - 3);
+    } else {
+        other += "ARB";
     }
-    const auto coreValue = reinterpret_cast<intptr_t>(found);
-    out = (coreValue >= -1 && coreValue <= 3) ? nullptr : reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+    PROC found = Find(name);
+    if (!found) found = Find(other);
+    out = reinterpret_cast<Function>(reinterpret_cast<void*>(found));
     return out != nullptr;
 }
 
@@ -84,6 +100,10 @@ GLenum GLEWAPIENTRY glewInit() {
                          Load(__glewDeleteBuffersARB, "glDeleteBuffersARB") &
                          Load(__glewGenBuffersARB, "glGenBuffersARB");
     __GLEW_ARB_vertex_buffer_object = buffers && HasExtension(extensions, "GL_ARB_vertex_buffer_object");
+    Load(__glewBindBuffer, "glBindBuffer");  // the core names, which some callers use
+    Load(__glewBufferData, "glBufferData");
+    Load(__glewDeleteBuffers, "glDeleteBuffers");
+    Load(__glewGenBuffers, "glGenBuffers");
     const bool queries = Load(__glewBeginQueryARB, "glBeginQueryARB") &
                          Load(__glewEndQueryARB, "glEndQueryARB") &
                          Load(__glewDeleteQueriesARB, "glDeleteQueriesARB") &
@@ -91,5 +111,10 @@ GLenum GLEWAPIENTRY glewInit() {
                          Load(__glewGetQueryivARB, "glGetQueryivARB") &
                          Load(__glewGetQueryObjectuivARB, "glGetQueryObjectuivARB");
     __GLEW_ARB_occlusion_query = queries && HasExtension(extensions, "GL_ARB_occlusion_query");
+    Load(__glewBeginQuery, "glBeginQuery");
+    Load(__glewEndQuery, "glEndQuery");
+    Load(__glewDeleteQueries, "glDeleteQueries");
+    Load(__glewGenQueries, "glGenQueries");
+    Load(__glewGetQueryObjectuiv, "glGetQueryObjectuiv");
     return GLEW_OK;
 }

@@ -1,7 +1,9 @@
 // The asset pack over the two embedded archives (packed from tests/fixtures/pack by the
 // archive tool at build time), and the archive tool's commands.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -108,13 +110,20 @@ TEST(AssetPack, MissingArchivesHoldNothing) {
 }
 
 // ---------------------------------------------------------------------------- the tool
+#ifndef _WIN32
 int RunTool(const std::string& args, const std::string& output = "/dev/null") {
     std::string command = TV_BINARY_DIR "/tools/tindervale-archive " + args + " >" + output + " 2>/dev/null";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#else
+int RunTool(const std::string&, const std::string& = {}) { return -1; }
+#endif
 
 TEST(ArchiveTool, CommandsAndExitCodes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the archive tool is a program of the build machine, not of this system";
+#endif
     ScratchDirectory cwd;
     const std::string source = TV_SOURCE_DIR "/tests/fixtures/pack/main";
     EXPECT_EQ(RunTool("pack a.rar " + source), 0);

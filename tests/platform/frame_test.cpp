@@ -1,5 +1,4 @@
 #include <GL/glew.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,7 +34,7 @@ public:
         gRenderer.fullScreen = true;
         gRenderer.window = CreateSaverWindow("Tindervale", 1024, 768);
         ASSERT_NE(gRenderer.window, nullptr);
-        gRenderer.windowId = SDL_GetWindowID(gRenderer.window);
+        gRenderer.windowId = WindowNumber(gRenderer.window);
         os::OpenLog(logPath.string());
         StartOpenGl(gRenderer);
         os::CloseLog();
@@ -137,6 +136,7 @@ TEST(Begin2D, SetsAndEnd2DRestoresTheState) {
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelviewDepth);
     glEnable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
+    InvalidateGlState();  // the two calls above went behind the record's back
     Begin2D();
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));

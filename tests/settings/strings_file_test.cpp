@@ -39,9 +39,15 @@ TEST(StringsFile, TheShippedFileGivesTheCaptionsInDialogOrder) {
     StringsFile file;
     ASSERT_TRUE(OpenStrings(file));
     fs::path copy = file.path;
+#ifdef _WIN32
+    // The system's folder, and the three letters of the prefix that its call keeps.
+    EXPECT_EQ((copy.parent_path() / "").string(), (fs::temp_directory_path() / "").string());
+    EXPECT_EQ(copy.filename().string().rfind("tex", 0), 0u);
+#else
     const char* tmp = std::getenv("TMPDIR");
     EXPECT_EQ(copy.parent_path(), fs::path(tmp && *tmp ? tmp : "/tmp"));
     EXPECT_EQ(copy.filename().string().rfind("text", 0), 0u);
+#endif
     EXPECT_TRUE(fs::exists(copy));
 
     ReadEntry(file);  // the first entry goes with the byte-order mark

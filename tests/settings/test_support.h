@@ -32,7 +32,7 @@ struct ConfigFolder {
             (base && *base) ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
         path = parent / ("case-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(path);
-        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", path.string().c_str(), 1);
     }
     ~ConfigFolder() {
         std::filesystem::remove_all(path);

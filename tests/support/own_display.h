@@ -7,12 +7,18 @@
 
 #include <cstdlib>
 
+#ifndef _WIN32
 #include "tests/support/private_display.h"
+#endif
 
 namespace testsupport {
 
 // Registered with testing::AddGlobalTestEnvironment, it is up before the first test opens
 // a connection and points DISPLAY at it for the rest of the program.
+#ifdef _WIN32
+// Under wine the tests' desktop is already their own: that of their private prefix and X server.
+class OwnDisplay : public testing::Environment {};
+#else
 class OwnDisplay : public testing::Environment {
 public:
     void SetUp() override {
@@ -23,5 +29,6 @@ public:
 private:
     PrivateDisplay display_;
 };
+#endif
 
 }  // namespace testsupport
