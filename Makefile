@@ -1,9 +1,11 @@
 # The two commands a new user needs: `make run` and `make test`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WINDOWS_BUILD ?= build-windows
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test configure-asan build-asan test-asan clean
+.PHONY: all deps configure build run test configure-asan build-asan test-asan \
+        configure-windows windows test-windows clean
 
 all: build
 
@@ -38,5 +40,23 @@ build-asan: build configure-asan
 test-asan: build-asan
 	@scripts/run-tests $(ASAN_BUILD) $(JOBS) -E '^(content_tests|daemon_tests)$$'
 
+# Tindervale.scr for 64-bit Windows, cross-built with MinGW-w64. The content generator and the
+# archive tool are programs of this machine: the native build runs them, and the Windows
+# build takes their output.
+configure-windows: build
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DTINDERVALE_BENCH=OFF \
+	  -DTINDERVALE_PREBUILT_ASSETS=$(abspath $(BUILD))/assets \
+	  -DTINDERVALE_HOST_TOOLS=$(abspath $(BUILD))/tools >/dev/null
+
+windows: configure-windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target tindervale
+	@echo "$(WINDOWS_BUILD)/Tindervale.scr"
+
+# The Windows test programs, run under wine on a private virtual display.
+test-windows: configure-windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@scripts/run-windows-tests $(WINDOWS_BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
