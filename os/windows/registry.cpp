@@ -28,27 +28,29 @@ const RegistryHandle kCurrentUserKey = &gCurrentUser;
 // The store is the system's: there is no folder of ours.
 std::string ConfigHome() { return {}; }
 
-int32_t OpenRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
-                        RegistryHandle* result) {
+// RegOpenKeyExA or RegCreateKeyExA, after the checks both share.
+template <class Call>
+int32_t OpenWith(RegistryHandle parent, std::string_view subKey, RegistryHandle* result, Call call) {
     if (!result) return reg::InvalidParameter;
     *result = nullptr;
     if (!parent) return reg::InvalidHandle;
     HKEY key = nullptr;
-    const std::string name(subKey);
-    const LONG status = RegOpenKeyExA(parent->key, name.c_str(), 0, access, &key);
+    const LONG status = call(parent->key, std::string(subKey).c_str(), &key);
     return Opened(status, key, result);
+}
+
+int32_t OpenRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
+                        RegistryHandle* result) {
+    return OpenWith(parent, subKey, result, [access](HKEY root, const char* name, HKEY* key) {
+        return RegOpenKeyExA(root, name, 0, access, key);
+    });
 }
 
 int32_t CreateRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
                           RegistryHandle* result) {
-    if (!result) return reg::InvalidParameter;
-    *result = nullptr;
-    if (!parent) return reg::InvalidHandle;
-    HKEY key = nullptr;
-    const std::string name(subKey);
-    const LONG status = RegCreateKeyExA(parent->key, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                        access, nullptr, &key, nullptr);
-    return Opened(status, key, result);
+    return OpenWith(parent, subKey, result, [access](HKEY root, const char* name, HKEY* key) {
+        return RegCreateKeyExA(root, name, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key, nullptr);
+    });
 }
 
 int32_t QueryRegistryValue(RegistryHandle key, std::string_view name, uint32_t* type, uint8_t* data,
