@@ -34,33 +34,38 @@ enum : int32_t {
 // ---------------------------------------------------------------------------- entry points
 // Handles are non-zero; 0 is the failure result of every call that returns one. Calls that
 // return int32_t give non-zero for success unless said otherwise.
+#if defined(_WIN32) && defined(TV_AUDIOLIB_BUILD)
+#define TV_AUDIO_ENTRY __declspec(dllexport)
+#else
+#define TV_AUDIO_ENTRY
+#endif
 #pragma GCC visibility push(default)
 extern "C" {
 // device -1 or 1 is the default output; window and classId are accepted and unused.
-int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window,
+TV_AUDIO_ENTRY int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void* window,
                   const void* classId);
-int32_t BASS_ErrorGetCode();
-int32_t BASS_Start();  // output runs (the device opens paused)
-int32_t BASS_Stop();   // output pauses; channels keep their place
-int32_t BASS_Free();   // closes the device and frees every sample
+TV_AUDIO_ENTRY int32_t BASS_ErrorGetCode();
+TV_AUDIO_ENTRY int32_t BASS_Start();  // output runs (the device opens paused)
+TV_AUDIO_ENTRY int32_t BASS_Stop();   // output pauses; channels keep their place
+TV_AUDIO_ENTRY int32_t BASS_Free();   // closes the device and frees every sample
 // The playback gain applied to the whole mix, 0 to 100 (100 at start). It is the library's
 // own: the system mixer is never touched. GetVolume gives -1 when the device is not open.
-int32_t BASS_GetVolume();
-int32_t BASS_SetVolume(uint32_t volume);
+TV_AUDIO_ENTRY int32_t BASS_GetVolume();
+TV_AUDIO_ENTRY int32_t BASS_SetVolume(uint32_t volume);
 // Accepted and stored for a device opened with kAudioInit3D (sounds here are not positioned).
-int32_t BASS_Set3DFactors(float distance, float rollOff, float doppler);
-void BASS_Apply3D();
+TV_AUDIO_ENTRY int32_t BASS_Set3DFactors(float distance, float rollOff, float doppler);
+TV_AUDIO_ENTRY void BASS_Apply3D();
 // An Ogg Vorbis sound from memory (fromMemory non-zero; files are not read), decoded whole.
 // Each sample has exactly one channel, so maxPlaybacks above 1 is treated as 1.
-uint32_t BASS_SampleLoad(int32_t fromMemory, const void* data, uint32_t offset, uint32_t length,
+TV_AUDIO_ENTRY uint32_t BASS_SampleLoad(int32_t fromMemory, const void* data, uint32_t offset, uint32_t length,
                          uint32_t maxPlaybacks, uint32_t flags);
-int32_t BASS_SampleStop(uint32_t sample);
-int32_t BASS_SampleFree(uint32_t sample);
+TV_AUDIO_ENTRY int32_t BASS_SampleStop(uint32_t sample);
+TV_AUDIO_ENTRY int32_t BASS_SampleFree(uint32_t sample);
 // The channel of a sample; with onlyNew set, 0 while that channel is playing.
-uint32_t BASS_SampleGetChannel(uint32_t sample, int32_t onlyNew);
-uint32_t BASS_ChannelIsActive(uint32_t channel);
-int32_t BASS_ChannelPlay(uint32_t channel, int32_t restart);
+TV_AUDIO_ENTRY uint32_t BASS_SampleGetChannel(uint32_t sample, int32_t onlyNew);
+TV_AUDIO_ENTRY uint32_t BASS_ChannelIsActive(uint32_t channel);
+TV_AUDIO_ENTRY int32_t BASS_ChannelPlay(uint32_t channel, int32_t restart);
 // Takes a channel or a sample handle: both name the same sample, whose loop flag is set.
-int32_t BASS_ChannelSetFlags(uint32_t handle, uint32_t flags);
+TV_AUDIO_ENTRY int32_t BASS_ChannelSetFlags(uint32_t handle, uint32_t flags);
 }
 #pragma GCC visibility pop

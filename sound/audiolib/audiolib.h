@@ -1,9 +1,7 @@
 // Inside the audio library: decoded sounds, the library state shared with the mixing
-// thread, and the pieces the entry points are built from.
+// thread, and the pieces the entry points are built from. The codec and the output device
+// are the system's (linux/, windows/); everything here is the same on both.
 #pragma once
-
-#include <SDL.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,25 +15,21 @@ namespace audiolib {
 // ---------------------------------------------------------------------------- decoding
 // Sounds are decoded as they play, a piece at a time on the mixing thread, so a long piece
 // of music costs neither a wait at load nor its decoded size in memory.
-struct MemoryReader {
-    std::span<const uint8_t> data;
-    size_t position = 0;
+struct Decoder;  // the codec's state and the conversion to the output format
+struct DecoderDeleter {
+    void operator()(Decoder* decoder) const;
 };
 
 struct OggStream {
-    ~OggStream();
     std::vector<uint8_t> bytes;  // our own copy of the compressed sound
-    MemoryReader reader;
-    OggVorbis_File file;
-    bool fileOpen = false;
+    std::unique_ptr<Decoder, DecoderDeleter> decoder;
     int32_t sourceRate = 0, sourceChannels = 0;
-    SDL_AudioStream* converter = nullptr;  // null when the source has the output's format
     bool sourceEnded = false;
     std::vector<int16_t> ready;  // decoded frames in the output format
     size_t readyAt = 0;
-    int32_t channels = 0;  // of the output
-    size_t frames = 0;     // the length in output frames
-    size_t position = 0;   // output frames handed out since the start
+    int32_t rate = 0, channels = 0;  // of the output
+    size_t frames = 0;               // the length in output frames
+    size_t position = 0;             // output frames handed out since the start
 };
 
 // Opens an Ogg Vorbis stream held in memory for output at rate and channels. Returns
@@ -49,6 +43,17 @@ void RewindOggStream(OggStream& stream);
 // can come before `frames` in a damaged stream).
 size_t ReadOggStream(OggStream& stream, const int16_t** frames, size_t wanted);
 
+// The codec, one per system. OpenDecoder reads the headers of stream.bytes, sets the
+// source rate and channels and returns the source length in frames (0 or less: not a
+// stream it can play). StartConversion prepares the output format of the stream; false
+// when it cannot be reached. RefillDecoder replaces stream.ready with the next piece in
+// the output format and sets sourceEnded at the end of the source; false once nothing
+// more will come. RestartDecoder goes back to the first frame of the source.
+int64_t OpenDecoder(OggStream& stream);
+bool StartConversion(OggStream& stream);
+bool RefillDecoder(OggStream& stream);
+void RestartDecoder(OggStream& stream);
+
 // ---------------------------------------------------------------------------- state
 struct Sample {
     uint32_t handle = 0;
@@ -59,11 +64,13 @@ struct Sample {
     bool loop = false;
 };
 
+struct Output;  // the system's output device
+
 // The mixing thread reads samples and volume under mutex; everything else is written only
 // by the entry points, which also take the mutex.
 struct Library {
     std::mutex mutex;
-    SDL_AudioDeviceID device = 0;
+    Output* output = nullptr;
     bool open = false;
     bool with3D = false;
     int32_t rate = 0;
@@ -75,8 +82,19 @@ struct Library {
 };
 extern Library gLibrary;
 
+// ---------------------------------------------------------------------------- output
+// The output device, one per system. It calls MixAudio from a thread of its own while it
+// runs; it opens paused. The caller of these never holds the library mutex: the device
+// holds a lock of its own around MixAudio, which takes the mutex, so the two are always
+// taken in that order. OpenOutput returns null, with nothing left open, when there is no
+// device; CloseOutput returns only after the last MixAudio call has ended.
+Output* OpenOutput(Library& library, int32_t rate, int32_t channels);
+void PauseOutput(Output* output, bool pause);
+void CloseOutput(Output* output);
+
 // ---------------------------------------------------------------------------- mixing
-// The SDL audio callback: sums the playing samples, applies the volume and clips.
-void MixAudio(void* library, Uint8* stream, int length);
+// Fills `frames` interleaved frames with the sum of the playing samples, the volume applied
+// and clipped.
+void MixAudio(Library& library, int16_t* out, size_t frames);
 
 }  // namespace audiolib

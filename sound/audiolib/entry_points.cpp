@@ -5,7 +5,7 @@
 #include "sound/audiolib/audio_api.h"
 #include "sound/audiolib/audiolib.h"
 
-#define AUDIO_EXPORT extern "C"
+#define AUDIO_EXPORT extern "C" TV_AUDIO_ENTRY
 
 namespace audiolib {
 
@@ -26,6 +26,9 @@ thread_local int32_t tError = kAudioOk;
 
 // Channel handles are their sample's handle with this bit set: one channel per sample.
 constexpr uint32_t kChannelBit = 0x80000000u;
+
+// The mix is always stereo; sources of other channel counts are converted.
+constexpr int32_t kChannels = 2;
 
 // Sounds longer than this once decoded are refused (the music would be about 26 MB).
 constexpr size_t kMaxSampleBytes = size_t(256) << 20;
@@ -80,68 +83,55 @@ AUDIO_EXPORT int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, vo
     }
     if (device != -1 && device != 1) return Fail(kAudioErrorDevice);
     if (freq < 8000 || freq > 192000) return Fail(kAudioErrorParameter);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(kAudioErrorDriver);
-
-    SDL_AudioSpec want{};
-    want.freq = int(freq);
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = MixAudio;
-    want.userdata = &gLibrary;
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts, so the mixer always writes the format asked for.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return Fail(kAudioErrorDriver);
+    {
+        // Set before the device exists: its thread reads them.
+        std::lock_guard lock(gLibrary.mutex);
+        gLibrary.rate = int32_t(freq);
+        gLibrary.channels = kChannels;
     }
+    Output* output = OpenOutput(gLibrary, int32_t(freq), kChannels);
+    if (!output) return Fail(kAudioErrorDriver);
     std::lock_guard lock(gLibrary.mutex);  // the device opens paused: no mixing yet
-    gLibrary.device = id;
+    gLibrary.output = output;
     gLibrary.open = true;
     gLibrary.with3D = (flags & kAudioInit3D) != 0;
-    gLibrary.rate = want.freq;
-    gLibrary.channels = want.channels;
     gLibrary.volume = 100;
     return Succeed();
 }
 
 AUDIO_EXPORT int32_t BASS_ErrorGetCode() { return tError; }
 
-// SDL holds its device lock while it runs MixAudio, which takes our mutex; so SDL device
+// The device holds its own lock while it runs MixAudio, which takes our mutex; so device
 // calls are made without our mutex, or the two locks could be taken in opposite orders.
 namespace {
-int32_t PauseOutput(int pause) {
-    SDL_AudioDeviceID device = 0;
+int32_t Pause(bool pause) {
+    Output* output = nullptr;
     {
         std::lock_guard lock(gLibrary.mutex);
         if (!gLibrary.open) return Fail(kAudioErrorInit);
-        device = gLibrary.device;
+        output = gLibrary.output;
     }
-    SDL_PauseAudioDevice(device, pause);
+    PauseOutput(output, pause);
     return Succeed();
 }
 }  // namespace
 
-AUDIO_EXPORT int32_t BASS_Start() { return PauseOutput(0); }
+AUDIO_EXPORT int32_t BASS_Start() { return Pause(false); }
 
-AUDIO_EXPORT int32_t BASS_Stop() { return PauseOutput(1); }
+AUDIO_EXPORT int32_t BASS_Stop() { return Pause(true); }
 
 AUDIO_EXPORT int32_t BASS_Free() {
-    SDL_AudioDeviceID id = 0;
+    Output* output = nullptr;
     {
         std::lock_guard lock(gLibrary.mutex);
         if (!gLibrary.open) return Fail(kAudioErrorInit);
-        id = gLibrary.device;
-        gLibrary.device = 0;
+        output = gLibrary.output;
+        gLibrary.output = nullptr;
         gLibrary.open = false;
     }
-    SDL_CloseAudioDevice(id);  // waits for the mixing thread
-    {
-        std::lock_guard lock(gLibrary.mutex);
-        gLibrary.samples.clear();
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    CloseOutput(output);  // waits for the mixing thread
+    std::lock_guard lock(gLibrary.mutex);
+    gLibrary.samples.clear();
     return Succeed();
 }
 

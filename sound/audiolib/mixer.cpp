@@ -1,5 +1,5 @@
+// The mix of the playing samples that the output device plays.
 #include <algorithm>
-#include <cstring>
 
 #include "sound/audiolib/audiolib.h"
 
@@ -44,14 +44,9 @@ size_t AddSample(Sample& sample, int32_t* sum, size_t frames, size_t channels) {
 
 }  // namespace
 
-void MixAudio(void* userData, Uint8* stream, int length) {
-    auto& library = *static_cast<Library*>(userData);
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    std::memset(stream, 0, size_t(length));
-
+void MixAudio(Library& library, int16_t* out, size_t frames) {
     std::lock_guard lock(library.mutex);
     const size_t channels = size_t(std::max(library.channels, 1));
-    size_t frames = size_t(length) / sizeof(int16_t) / channels;
     constexpr size_t kChunkValues = 1024;
     int32_t sum[kChunkValues];
     const size_t chunkFrames = kChunkValues / channels;
