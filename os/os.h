@@ -186,7 +186,9 @@ void RemoveFile(const std::string& path);
 // ---------------------------------------------------------------------------- libraries
 // A shared library loaded from bytes in memory (an embedded resource). Linux loads it from
 // an anonymous memory file, so no exit path can leave it behind; Windows from a temporary
-// file with the prefix "bas", deleted when the library is closed.
+// file with the prefix "bas", deleted when the library is closed (or, when something still
+// holds it, at the system's next start), and such files that a crashed run left and no
+// running process holds are removed by the next load.
 void* OpenLibraryFromBytes(const unsigned char* data, size_t size);  // null on failure
 void* LibrarySymbol(void* library, const char* name);                // null when absent
 void CloseLibrary(void* library);

@@ -1,10 +1,14 @@
 // The audio library on its own, linked directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "sound/audiolib/audio_api.h"
 #include "tests/sound/sound_fixture.h"
+#ifdef _WIN32
+#include "tests/support/windows/posix_env.h"
+#endif
 
 namespace {
 
@@ -25,6 +29,18 @@ uint32_t Load(const std::vector<uint8_t>& ogg, uint32_t flags = 0) {
     return BASS_SampleLoad(1, ogg.data(), 0, uint32_t(ogg.size()), 1, flags);
 }
 
+// The output is queued ahead of the device, so the end of a sound reaches the file a little
+// after the library reports it ended (at once with SDL's disk driver, later under wine):
+// with the device still open, wait until the sound is followed by more silence than any
+// tone holds.
+void WaitUntilPlayedOut(const DiskOutput& disk, bool sound = true) {
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<int16_t> pcm = disk.Read();
+        const auto last = std::find_if(pcm.rbegin(), pcm.rend(), [](int16_t v) { return v != 0; });
+        return (!sound || last != pcm.rend()) && size_t(last - pcm.rbegin()) >= 2048;
+    }));
+}
+
 // Plays one sample through the disk driver to its end and returns what was written, with
 // the silence before the start dropped. The device opens paused, so the sample is set
 // playing first and its first frame is the first sound written.
@@ -40,6 +56,7 @@ std::vector<int16_t> PlayToEnd(const std::vector<uint8_t>& ogg, int volume) {
         EXPECT_TRUE(BASS_ChannelPlay(channel, 1));
         EXPECT_TRUE(BASS_Start());
         EXPECT_TRUE(WaitFor([&] { return BASS_ChannelIsActive(channel) == kAudioStopped; }));
+        WaitUntilPlayedOut(disk, volume > 0);
     }
     return WithoutLeadingSilence(disk.Read(), 2);
 }
@@ -87,6 +104,7 @@ TEST_F(AudioLibrary, LoopFlagGivenWithTheSampleHandleRepeatsUntilCleared) {
         EXPECT_EQ(BASS_ChannelIsActive(channel), kAudioPlaying);
         ASSERT_TRUE(BASS_ChannelSetFlags(sample, 0));
         EXPECT_TRUE(WaitFor([&] { return BASS_ChannelIsActive(channel) == kAudioStopped; }));
+        WaitUntilPlayedOut(disk);
     }
     written = disk.Read();
     // Whole periods back to back, then silence once the flag is cleared.
@@ -161,10 +179,6 @@ TEST_F(AudioLibrary, ErrorsOfDeviceAndHandles) {
     EXPECT_EQ(BASS_ErrorGetCode(), kAudioErrorDevice);
     EXPECT_FALSE(BASS_Init(1, 0, 0, nullptr, nullptr));
     EXPECT_EQ(BASS_ErrorGetCode(), kAudioErrorParameter);
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_FALSE(BASS_Init(1, kRate, 0, nullptr, nullptr));
-    EXPECT_EQ(BASS_ErrorGetCode(), kAudioErrorDriver);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     {
         Device device(0);  // without 3D
@@ -209,6 +223,16 @@ TEST_F(AudioLibrary, ErrorsOfDeviceAndHandles) {
     ASSERT_TRUE(device.ok);
     EXPECT_TRUE(BASS_Set3DFactors(-1, 1, -1));
     EXPECT_EQ(BASS_GetVolume(), 100);  // a new device starts at full gain
+}
+
+TEST_F(AudioLibrary, NoDeviceIsADriverError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the wave-out device is chosen by wine's set-up, which a running program cannot change";
+#else
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(BASS_Init(1, kRate, 0, nullptr, nullptr));
+    EXPECT_EQ(BASS_ErrorGetCode(), kAudioErrorDriver);
+#endif
 }
 
 }  // namespace
