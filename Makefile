@@ -45,7 +45,7 @@ test-asan: build-asan
 # build takes their output.
 configure-windows: build
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DTINDERVALE_BENCH=OFF \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINDERVALE_BENCH=OFF \
 	  -DTINDERVALE_PREBUILT_ASSETS=$(abspath $(BUILD))/assets \
 	  -DTINDERVALE_HOST_TOOLS=$(abspath $(BUILD))/tools >/dev/null
 

@@ -20,3 +20,4 @@ find_program(TV_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TV_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TV_WINE64})
 endif()
+
