@@ -1,32 +1,22 @@
-// The settings in the dialog's controls and back, and what each command does.
-#include <gtk/gtk.h>
-
+// The settings dialog above the system's controls: what it shows, what each command does,
+// the captions' order and the dialog's message loop.
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 
 #include "os/os.h"
 #include "settings/settings.h"
 
 namespace {
 
-GtkWidget* Control(const ConfigDialog& dialog, int32_t id) { return dialog.controls.at(id); }
-
-bool IsChecked(const ConfigDialog& dialog, int32_t id) {
-    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Control(dialog, id)));
-}
-
-void SetChecked(ConfigDialog& dialog, int32_t id, bool checked) {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Control(dialog, id)), checked);
-}
-
-void Enable(ConfigDialog& dialog, int32_t id, bool enabled) { gtk_widget_set_sensitive(Control(dialog, id), enabled); }
-
-int32_t Position(const ConfigDialog& dialog, int32_t id) {
-    return int32_t(std::lround(gtk_range_get_value(GTK_RANGE(Control(dialog, id)))));
-}
-
-int32_t SelectedListEntry(const ConfigDialog& dialog) {
-    return gtk_combo_box_get_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)));
-}
+// The strings file's entries after the discarded first one belong to these, in order.
+constexpr int32_t kCaptionOrder[] = {
+    kDialogTitle,     kCtlVideoModeGroup,  kCtlSoundGroup,      kCtlGraphicsGroup, kCtlProductsGroup,
+    kCtlMiscGroup,    kCtlUseDesktop,      kCtlEnableMusic,     kCtlVolumeLabel,   kCtlGammaLabel,
+    kCtlVisitLabel,   kCtlVisit,           kCtlRestoreDefaults, kCtlOk,            kCtlCancel,
+    kCtlShowFps,      kCtlExitOnMouseMove, kCtlShowTime,        kCtlClock24h,      kCtlClock12h,
+};
 
 bool IsListEntry(int32_t index) { return index >= 0 && index < kDesktopMode; }
 
@@ -38,40 +28,79 @@ int32_t FallbackListEntry() {
 }
 
 void EnableVolume(ConfigDialog& dialog, bool musicEnabled) {
-    Enable(dialog, kCtlVolume, musicEnabled);
-    Enable(dialog, kCtlVolumeLabel, musicEnabled);
+    EnableDialogControl(dialog, kCtlVolume, musicEnabled);
+    EnableDialogControl(dialog, kCtlVolumeLabel, musicEnabled);
 }
 
 void EnableClockFormat(ConfigDialog& dialog, bool showTime) {
-    Enable(dialog, kCtlClock12h, showTime);
-    Enable(dialog, kCtlClock24h, showTime);
+    EnableDialogControl(dialog, kCtlClock12h, showTime);
+    EnableDialogControl(dialog, kCtlClock24h, showTime);
+}
+
+// Without a readable strings file the template's own captions stay.
+void ReadCaptions(ConfigDialog& dialog) {
+    StringsFile file;
+    if (!OpenStrings(file)) return;
+    ReadEntry(file);  // the first entry goes with the byte-order mark
+    for (int32_t id : kCaptionOrder) SetDialogCaption(dialog, id, ReadEntry(file));
+    CloseStrings(file);
+}
+
+void FillVideoModeList(ConfigDialog& dialog) {
+    Settings table;  // the fixed entries only
+    for (int i = 0; i < kDesktopMode; ++i) {
+        const VideoMode& mode = table.videoModes[size_t(i)];
+        AddListEntry(dialog, std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
+                                 std::to_string(mode.bitsPerPixel));
+    }
+    SelectListEntry(dialog, 0);
 }
 
 }  // namespace
 
-// GTK reports a check box set from here as toggled, just as a click; `filling` keeps those
-// echoes from reaching DialogCommand.
+void FillConfigurationDialog(ConfigDialog& dialog) {
+    FillVideoModeList(dialog);
+    ReadCaptions(dialog);
+    ShowSettingsInDialog(dialog, gSettings);
+}
+
+bool RunConfigurationDialog() {
+    ConfigDialog dialog;
+    if (!OpenConfigurationDialog(dialog)) return false;
+    ShowConfigurationDialog(dialog);
+    // The pass counter is never reset: the first hundred passes run without a pause so that
+    // the window appears at once, later idle passes sleep so that the loop does not spin.
+    uint64_t passes = 0;
+    while (os::gRunMode == os::RunMode::Configure) {
+        const bool dispatched = PumpDialogMessage(dialog);
+        if (++passes > 100 && !dispatched) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CloseConfigurationDialog(dialog);
+    return true;
+}
+
+// A system may report a check box set from here as toggled, just as a click; `filling`
+// keeps those echoes from reaching DialogCommand.
 void ShowSettingsInDialog(ConfigDialog& dialog, const Settings& settings) {
     dialog.filling = true;
-    gtk_combo_box_set_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)),
-                             IsListEntry(settings.currentMode) ? settings.currentMode : -1);
-    SetChecked(dialog, kCtlShowFps, settings.showFps);
-    SetChecked(dialog, kCtlShowTime, settings.showTime);
-    SetChecked(dialog, kCtlExitOnMouseMove, settings.exitOnMouseMove);
-    SetChecked(dialog, kCtlClock24h, settings.clock24h);
-    SetChecked(dialog, kCtlClock12h, !settings.clock24h);
-    SetChecked(dialog, kCtlEnableMusic, settings.musicEnabled);
-    SetChecked(dialog, kCtlUseDesktop, settings.useDesktopMode);
-    gtk_range_set_value(GTK_RANGE(Control(dialog, kCtlVolume)), std::trunc(settings.volume));
-    gtk_range_set_value(GTK_RANGE(Control(dialog, kCtlGamma)), std::trunc(settings.gamma * 25));
+    SelectListEntry(dialog, IsListEntry(settings.currentMode) ? settings.currentMode : -1);
+    SetDialogChecked(dialog, kCtlShowFps, settings.showFps);
+    SetDialogChecked(dialog, kCtlShowTime, settings.showTime);
+    SetDialogChecked(dialog, kCtlExitOnMouseMove, settings.exitOnMouseMove);
+    SetDialogChecked(dialog, kCtlClock24h, settings.clock24h);
+    SetDialogChecked(dialog, kCtlClock12h, !settings.clock24h);
+    SetDialogChecked(dialog, kCtlEnableMusic, settings.musicEnabled);
+    SetDialogChecked(dialog, kCtlUseDesktop, settings.useDesktopMode);
+    SetTrackBarPosition(dialog, kCtlVolume, int32_t(std::trunc(settings.volume)));
+    SetTrackBarPosition(dialog, kCtlGamma, int32_t(std::trunc(settings.gamma * 25)));
     EnableVolume(dialog, settings.musicEnabled);
-    Enable(dialog, kCtlVideoModeList, !settings.useDesktopMode);
+    EnableDialogControl(dialog, kCtlVideoModeList, !settings.useDesktopMode);
     EnableClockFormat(dialog, settings.showTime);
     dialog.filling = false;
 }
 
 void ReadSettingsFromDialog(const ConfigDialog& dialog, Settings& settings) {
-    settings.useDesktopMode = IsChecked(dialog, kCtlUseDesktop);
+    settings.useDesktopMode = IsDialogChecked(dialog, kCtlUseDesktop);
     if (settings.useDesktopMode) {
         os::ScreenSize screen = os::PrimaryScreenSize();
         settings.videoModes[kDesktopMode] = {screen.width, screen.height, 16};
@@ -80,15 +109,15 @@ void ReadSettingsFromDialog(const ConfigDialog& dialog, Settings& settings) {
         int32_t entry = SelectedListEntry(dialog);
         settings.currentMode = IsListEntry(entry) ? entry : FallbackListEntry();
     }
-    settings.showFps = IsChecked(dialog, kCtlShowFps);
-    settings.clock24h = IsChecked(dialog, kCtlClock24h);
-    settings.showTime = IsChecked(dialog, kCtlShowTime);
-    settings.exitOnMouseMove = IsChecked(dialog, kCtlExitOnMouseMove);
-    settings.musicEnabled = IsChecked(dialog, kCtlEnableMusic);
+    settings.showFps = IsDialogChecked(dialog, kCtlShowFps);
+    settings.clock24h = IsDialogChecked(dialog, kCtlClock24h);
+    settings.showTime = IsDialogChecked(dialog, kCtlShowTime);
+    settings.exitOnMouseMove = IsDialogChecked(dialog, kCtlExitOnMouseMove);
+    settings.musicEnabled = IsDialogChecked(dialog, kCtlEnableMusic);
     settings.soundEffectsEnabled = 0;  // no control of its own
     settings.musicVolume = 0;
-    settings.volume = float(Position(dialog, kCtlVolume));
-    settings.gamma = float(Position(dialog, kCtlGamma)) * 0.04f;
+    settings.volume = float(TrackBarPosition(dialog, kCtlVolume));
+    settings.gamma = float(TrackBarPosition(dialog, kCtlGamma)) * 0.04f;
 }
 
 void DialogCommand(ConfigDialog& dialog, int32_t id) {
@@ -97,18 +126,18 @@ void DialogCommand(ConfigDialog& dialog, int32_t id) {
     // value as long as the two agree, and brings them back together if they ever do not.
     switch (id) {
         case kCtlEnableMusic:
-            gSettings.musicEnabled = IsChecked(dialog, kCtlEnableMusic);
+            gSettings.musicEnabled = IsDialogChecked(dialog, kCtlEnableMusic);
             EnableVolume(dialog, gSettings.musicEnabled);
             break;
         case kCtlUseDesktop:
-            gSettings.useDesktopMode = IsChecked(dialog, kCtlUseDesktop);
-            Enable(dialog, kCtlVideoModeList, !gSettings.useDesktopMode);
+            gSettings.useDesktopMode = IsDialogChecked(dialog, kCtlUseDesktop);
+            EnableDialogControl(dialog, kCtlVideoModeList, !gSettings.useDesktopMode);
             if (!gSettings.useDesktopMode && !IsListEntry(SelectedListEntry(dialog))) {
-                gtk_combo_box_set_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)), FallbackListEntry());
+                SelectListEntry(dialog, FallbackListEntry());
             }
             break;
         case kCtlShowTime:
-            gSettings.showTime = IsChecked(dialog, kCtlShowTime);
+            gSettings.showTime = IsDialogChecked(dialog, kCtlShowTime);
             EnableClockFormat(dialog, gSettings.showTime);
             break;
         case kCtlVisit:

@@ -1,39 +1,20 @@
 // Where the settings dialog's controls sit: the template in dialog units and its
 // conversion to pixels for the dialog font.
+#include "settings/dialog_size.h"
 #include "settings/settings.h"
 
 namespace {
 
 using K = ControlKind;
 
-// Captions here are only what shows when the strings file cannot be read.
 constexpr DialogControl kTemplate[] = {
-    {kCtlVideoModeGroup, K::GroupBox, {6, 7, 194, 40}, "Video Mode"},
-    {kCtlVideoModeList, K::DropDownList, {15, 17, 119, 84}, ""},
-    {kCtlUseDesktop, K::CheckBox, {15, 32, 173, 12}, "Use Desktop Settings"},
-    {kCtlSoundGroup, K::GroupBox, {6, 48, 194, 46}, "Sound Control"},
-    {kCtlVolumeLabel, K::Label, {15, 62, 62, 10}, "Volume"},
-    {kCtlVolume, K::TrackBar, {83, 60, 104, 12}, ""},
-    {kCtlEnableMusic, K::CheckBox, {15, 76, 165, 12}, "Enable Music"},
-    {kCtlGraphicsGroup, K::GroupBox, {6, 95, 194, 48}, "Graphics"},
-    {kCtlGammaLabel, K::Label, {15, 115, 62, 10}, "Gamma Control:"},
-    {kCtlGamma, K::TrackBar, {83, 113, 104, 12}, ""},
-    {kCtlMiscGroup, K::GroupBox, {202, 95, 149, 48}, "Misc Options"},
-    {kCtlShowFps, K::CheckBox, {207, 106, 63, 10}, "Show FPS"},
-    {kCtlExitOnMouseMove, K::CheckBox, {207, 122, 82, 10}, "Exit on Mouse Move"},
-    {kCtlShowTime, K::CheckBox, {281, 106, 65, 10}, "Show Time"},
-    {kCtlClock12h, K::RadioButton, {295, 117, 49, 10}, "12h format"},
-    {kCtlClock24h, K::RadioButton, {295, 129, 50, 10}, "24h format"},
-    {kCtlProductsGroup, K::GroupBox, {6, 144, 345, 31}, "Products"},
-    {kCtlVisitLabel, K::Label, {15, 157, 198, 8}, "Visit our official web-site for more great 3D screensavers"},
-    {kCtlVisit, K::PushButton, {217, 154, 61, 14}, "Visit..."},
-    {kCtlRestoreDefaults, K::PushButton, {13, 0, 86, 14}, "Restore Defaults", true},
-    {kCtlOk, K::PushButton, {217, 0, 61, 14}, "OK", true},
-    {kCtlCancel, K::PushButton, {282, 0, 61, 14}, "Cancel", true},
-    {kCtlPicture, K::Picture, {204, 8, 139, 92}, ""},
+#define TV_DIALOG_CONTROL(name, id, kind, x, y, width, height, caption, bottomRow, windowsStyle) \
+    {name, K::kind, {x, y, width, height}, caption, bottomRow != 0},
+#include "settings/dialog_controls.def"
+#undef TV_DIALOG_CONTROL
 };
 
-constexpr int32_t kTemplateWidth = 358, kTemplateHeight = 238;
+constexpr int32_t kTemplateWidth = TV_DIALOG_WIDTH, kTemplateHeight = TV_DIALOG_HEIGHT;
 
 // The pixel amounts of the bottom-row rule are those of the classic dialog font, whose
 // characters are 13 pixels high.

@@ -104,31 +104,11 @@ std::string ReadEntry(StringsFile& file);
 void CloseStrings(StringsFile& file);
 
 // ---------------------------------------------------------------------------- configuration dialog
-// Control ids of the dialog template; the picture has none.
+// Control ids of the dialog template; the picture has none (0).
 enum : int32_t {
-    kCtlShowFps = 1008,
-    kCtlExitOnMouseMove = 1010,
-    kCtlEnableMusic = 1012,
-    kCtlVolume = 1013,
-    kCtlUseDesktop = 1015,
-    kCtlVideoModeList = 1016,
-    kCtlClock12h = 1024,
-    kCtlVisit = 1028,
-    kCtlRestoreDefaults = 1031,
-    kCtlOk = 1032,
-    kCtlCancel = 1034,
-    kCtlShowTime = 1037,
-    kCtlClock24h = 1038,
-    kCtlVolumeLabel = 1047,
-    kCtlVideoModeGroup = 1048,
-    kCtlSoundGroup = 1049,
-    kCtlGraphicsGroup = 1050,
-    kCtlProductsGroup = 1051,
-    kCtlMiscGroup = 1053,
-    kCtlGammaLabel = 1054,
-    kCtlVisitLabel = 1055,
-    kCtlGamma = 1007,
-    kCtlPicture = 0,
+#define TV_DIALOG_CONTROL(name, id, ...) name = id,
+#include "settings/dialog_controls.def"
+#undef TV_DIALOG_CONTROL
 };
 
 enum class ControlKind { GroupBox, DropDownList, CheckBox, Label, TrackBar, RadioButton, PushButton, Picture };
@@ -161,11 +141,11 @@ std::span<const DialogControl> ConfigDialogTemplate();
 DialogRect PlaceDialogControl(const DialogControl& control, DialogBaseUnits units);
 DialogRect ConfigDialogClientRect(DialogBaseUnits units);
 
-// The widgets of one open dialog. GTK is not seen by this header's other users.
-typedef struct _GtkWidget GtkWidget;
+// One open dialog: the system's window and control handles (GTK widgets on Linux, window
+// handles on Windows), which only the system's dialog code looks into.
 struct ConfigDialog {
-    GtkWidget* window = nullptr;
-    std::map<int32_t, GtkWidget*> controls;  // by template id
+    void* window = nullptr;
+    std::map<int32_t, void*> controls;  // by template id
     DialogBaseUnits units;
     bool filling = false;  // while the settings are written into the controls
 };
@@ -173,13 +153,32 @@ struct ConfigDialog {
 // Builds the dialog hidden, with its captions and the settings shown; false, with nothing
 // built, when there is no display.
 bool OpenConfigurationDialog(ConfigDialog& dialog);
+void ShowConfigurationDialog(ConfigDialog& dialog);
 void CloseConfigurationDialog(ConfigDialog& dialog);
 // The Configure mode: the dialog shown and run until RunMode leaves Configure. False when
 // there is no display (RunMode is then left alone).
 bool RunConfigurationDialog();
+// The video-mode list's entries, the captions from the strings file and the settings: what
+// OpenConfigurationDialog puts into the controls it has made.
+void FillConfigurationDialog(ConfigDialog& dialog);
 void ShowSettingsInDialog(ConfigDialog& dialog, const Settings& settings);
 void ReadSettingsFromDialog(const ConfigDialog& dialog, Settings& settings);
 // What a click (or a toggle) of the control does to the settings and the dialog.
 void DialogCommand(ConfigDialog& dialog, int32_t id);
+
+// The controls as the system has them (linux/config_dialog.cpp, windows/config_dialog.cpp).
+inline constexpr int32_t kDialogTitle = -1;  // the window itself, for SetDialogCaption
+bool IsDialogChecked(const ConfigDialog& dialog, int32_t id);
+void SetDialogChecked(ConfigDialog& dialog, int32_t id, bool checked);
+void EnableDialogControl(ConfigDialog& dialog, int32_t id, bool enabled);
+int32_t TrackBarPosition(const ConfigDialog& dialog, int32_t id);
+void SetTrackBarPosition(ConfigDialog& dialog, int32_t id, int32_t position);
+int32_t SelectedListEntry(const ConfigDialog& dialog);      // -1 for none
+void SelectListEntry(ConfigDialog& dialog, int32_t entry);  // -1 clears the selection
+void AddListEntry(ConfigDialog& dialog, const std::string& text);
+void SetDialogCaption(ConfigDialog& dialog, int32_t id, const std::string& text);  // 8-bit text
+// Handles one waiting message or event; false when there was none.
+bool PumpDialogMessage(ConfigDialog& dialog);
+
 // Latin-1 text (a character per byte, as the strings file's entries arrive) as UTF-8.
 std::string Latin1ToUtf8(std::string_view text);

@@ -50,7 +50,7 @@ protected:
         gSettings = Settings{};
         LoadSettings(gSettings);
         ASSERT_TRUE(OpenConfigurationDialog(dialog_));
-        gtk_widget_show(dialog_.window);
+        gtk_widget_show(static_cast<GtkWidget*>(dialog_.window));
         Pump();
     }
     void Reopen() {
@@ -59,7 +59,7 @@ protected:
         Open();
     }
 
-    GtkWidget* W(int32_t id) { return dialog_.controls.at(id); }
+    GtkWidget* W(int32_t id) { return static_cast<GtkWidget*>(dialog_.controls.at(id)); }
     void Click(int32_t id) {
         gtk_button_clicked(GTK_BUTTON(W(id)));
         Pump();

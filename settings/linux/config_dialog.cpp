@@ -1,10 +1,9 @@
-// The settings dialog as a GTK window: the template's controls at their places, the
-// captions from the strings file, the room picture, and the dialog's own message loop.
+// The settings dialog as GTK widgets: the template's controls at their places, the room
+// picture, the controls' states, and one pass of the main loop.
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <cmath>
 
 #include "os/os.h"
 #include "settings/settings.h"
@@ -15,15 +14,6 @@ namespace {
 constexpr char kDialogFontFamily[] = "Sans";
 constexpr int kDialogFontPoints = 8;
 constexpr char kWindowName[] = "tindervale-settings";
-constexpr int32_t kTitle = -1;  // the window itself, in the caption order below
-
-// The strings file's entries after the discarded first one belong to these, in order.
-constexpr int32_t kCaptionOrder[] = {
-    kTitle,           kCtlVideoModeGroup,  kCtlSoundGroup,      kCtlGraphicsGroup, kCtlProductsGroup,
-    kCtlMiscGroup,    kCtlUseDesktop,      kCtlEnableMusic,     kCtlVolumeLabel,   kCtlGammaLabel,
-    kCtlVisitLabel,   kCtlVisit,           kCtlRestoreDefaults, kCtlOk,            kCtlCancel,
-    kCtlShowFps,      kCtlExitOnMouseMove, kCtlShowTime,        kCtlClock24h,      kCtlClock12h,
-};
 
 // The themes' padding and minimum sizes are made for roomier layouts than the template's:
 // these let every control fit the rectangle it is given.
@@ -83,6 +73,9 @@ GdkPixbuf* LoadSettingsPicture() {
     g_object_unref(loader);
     return picture;
 }
+
+GtkWidget* Widget(void* handle) { return static_cast<GtkWidget*>(handle); }
+GtkWidget* Control(const ConfigDialog& dialog, int32_t id) { return Widget(dialog.controls.at(id)); }
 
 // ---------------------------------------------------------------------------- signals
 ConfigDialog* DialogOf(gpointer data) { return static_cast<ConfigDialog*>(data); }
@@ -153,45 +146,6 @@ void ConnectCommand(ConfigDialog& dialog, GtkWidget* widget, const DialogControl
     }
 }
 
-// ---------------------------------------------------------------------------- captions
-void SetCaption(ConfigDialog& dialog, int32_t id, const std::string& text) {
-    if (id == kTitle) {
-        gtk_window_set_title(GTK_WINDOW(dialog.window), text.c_str());
-        return;
-    }
-    auto found = dialog.controls.find(id);
-    if (found == dialog.controls.end()) return;
-    GtkWidget* widget = found->second;
-    if (GTK_IS_FRAME(widget)) {
-        gtk_frame_set_label(GTK_FRAME(widget), text.c_str());
-    } else if (GTK_IS_LABEL(widget)) {
-        gtk_label_set_text(GTK_LABEL(widget), text.c_str());
-    } else if (GTK_IS_BUTTON(widget)) {
-        gtk_button_set_label(GTK_BUTTON(widget), text.c_str());
-    }
-}
-
-// Without a readable strings file the template's own captions stay.
-void ReadCaptions(ConfigDialog& dialog) {
-    StringsFile file;
-    if (!OpenStrings(file)) return;
-    ReadEntry(file);  // the first entry goes with the byte-order mark
-    for (int32_t id : kCaptionOrder) SetCaption(dialog, id, Latin1ToUtf8(ReadEntry(file)));
-    CloseStrings(file);
-}
-
-void FillVideoModeList(ConfigDialog& dialog) {
-    GtkComboBoxText* list = GTK_COMBO_BOX_TEXT(dialog.controls.at(kCtlVideoModeList));
-    Settings table;  // the fixed entries only
-    for (int i = 0; i < kDesktopMode; ++i) {
-        const VideoMode& mode = table.videoModes[size_t(i)];
-        std::string text = std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
-                           std::to_string(mode.bitsPerPixel);
-        gtk_combo_box_text_append_text(list, text.c_str());
-    }
-    gtk_combo_box_set_active(GTK_COMBO_BOX(list), 0);
-}
-
 }  // namespace
 
 std::string Latin1ToUtf8(std::string_view text) {
@@ -245,30 +199,69 @@ bool OpenConfigurationDialog(ConfigDialog& dialog) {
         ConnectCommand(dialog, widget, control);
     }
 
-    FillVideoModeList(dialog);
-    ReadCaptions(dialog);
-    ShowSettingsInDialog(dialog, gSettings);
+    FillConfigurationDialog(dialog);
     gtk_widget_show_all(fixed);
     return true;
 }
 
+void ShowConfigurationDialog(ConfigDialog& dialog) { gtk_widget_show(Widget(dialog.window)); }
+
 void CloseConfigurationDialog(ConfigDialog& dialog) {
-    if (dialog.window) gtk_widget_destroy(dialog.window);
+    if (dialog.window) gtk_widget_destroy(Widget(dialog.window));
     dialog = ConfigDialog{};
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-bool RunConfigurationDialog() {
-    ConfigDialog dialog;
-    if (!OpenConfigurationDialog(dialog)) return false;
-    gtk_widget_show(dialog.window);
-    // The pass counter is never reset: the first hundred passes run without a pause so that
-    // the window appears at once, later idle passes sleep so that the loop does not spin.
-    uint64_t passes = 0;
-    while (os::gRunMode == os::RunMode::Configure) {
-        bool dispatched = g_main_context_iteration(nullptr, FALSE);
-        if (++passes > 100 && !dispatched) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    CloseConfigurationDialog(dialog);
-    return true;
+
+// ---------------------------------------------------------------------------- controls
+bool IsDialogChecked(const ConfigDialog& dialog, int32_t id) {
+    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Control(dialog, id)));
 }
+
+void SetDialogChecked(ConfigDialog& dialog, int32_t id, bool checked) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Control(dialog, id)), checked);
+}
+
+void EnableDialogControl(ConfigDialog& dialog, int32_t id, bool enabled) {
+    gtk_widget_set_sensitive(Control(dialog, id), enabled);
+}
+
+int32_t TrackBarPosition(const ConfigDialog& dialog, int32_t id) {
+    return int32_t(std::lround(gtk_range_get_value(GTK_RANGE(Control(dialog, id)))));
+}
+
+void SetTrackBarPosition(ConfigDialog& dialog, int32_t id, int32_t position) {
+    gtk_range_set_value(GTK_RANGE(Control(dialog, id)), position);
+}
+
+int32_t SelectedListEntry(const ConfigDialog& dialog) {
+    return gtk_combo_box_get_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)));
+}
+
+void SelectListEntry(ConfigDialog& dialog, int32_t entry) {
+    gtk_combo_box_set_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)), entry);
+}
+
+void AddListEntry(ConfigDialog& dialog, const std::string& text) {
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(Control(dialog, kCtlVideoModeList)), text.c_str());
+}
+
+void SetDialogCaption(ConfigDialog& dialog, int32_t id, const std::string& text) {
+    const std::string utf8 = Latin1ToUtf8(text);
+    if (id == kDialogTitle) {
+        gtk_window_set_title(GTK_WINDOW(dialog.window), utf8.c_str());
+        return;
+    }
+    auto found = dialog.controls.find(id);
+    if (found == dialog.controls.end()) return;
+    GtkWidget* widget = Widget(found->second);
+    if (GTK_IS_FRAME(widget)) {
+        gtk_frame_set_label(GTK_FRAME(widget), utf8.c_str());
+    } else if (GTK_IS_LABEL(widget)) {
+        gtk_label_set_text(GTK_LABEL(widget), utf8.c_str());
+    } else if (GTK_IS_BUTTON(widget)) {
+        gtk_button_set_label(GTK_BUTTON(widget), utf8.c_str());
+    }
+}
+
+bool PumpDialogMessage(ConfigDialog&) { return g_main_context_iteration(nullptr, FALSE); }
