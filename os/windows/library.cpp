@@ -6,6 +6,7 @@
 #include <string>
 
 #include "os/os.h"
+#include "os/windows/files.h"
 
 namespace os {
 
@@ -42,14 +43,7 @@ HANDLE WriteHeld(const std::string& path, const unsigned char* data, size_t size
     HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                                 FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (writer == INVALID_HANDLE_VALUE) return nullptr;
-    bool ok = true;
-    while (ok && size > 0) {
-        const DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
-        DWORD written = 0;
-        ok = WriteFile(writer, data, chunk, &written, nullptr) && written > 0;
-        data += written;
-        size -= written;
-    }
+    bool ok = windows::WriteAll(writer, data, size);
     // Opened before the writer closes, so there is no moment without a holder.
     HANDLE holder = ok ? CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, 0, nullptr)
