@@ -23,7 +23,9 @@ int SaverMain(int argc, char** argv) {
     if (hack.isHack) return RunHack(hack);
 
     // A quit signal that came during start-up wins over the command line.
-    os::EnterRunMode(ParseCommandLine(CommandLineFromArgs(argc, argv)));
+    std::string commandLine;
+    if (!os::ProcessCommandLine(&commandLine)) commandLine = CommandLineFromArgs(argc, argv);
+    os::EnterRunMode(ParseCommandLine(commandLine));
     if (os::gRunMode == os::RunMode::Configure && !RunConfigurationDialog()) {
         // No display for the dialog: say where the settings are kept instead.
         std::fprintf(stderr, "Tindervale: no display for the settings dialog; the settings are kept in %s\n",

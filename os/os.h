@@ -25,6 +25,10 @@ extern std::atomic<RunMode> gRunMode;
 // Sets the mode the command line chose, unless a quit signal came first; false then.
 bool EnterRunMode(RunMode mode);
 
+// The command line as the system hands it over, program name first, when it keeps one as text
+// (Windows); false where a program only gets its arguments (Linux).
+bool ProcessCommandLine(std::string* out);
+
 // Ends the process with `code` after the registered exit handlers have run.
 [[noreturn]] void EndProcess(int code);
 // SIGINT, SIGTERM and SIGHUP set gRunMode to Quit, so the running mode ends through its

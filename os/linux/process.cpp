@@ -86,6 +86,8 @@ std::vector<ProcessInfo> ListProcesses() {
     return processes;
 }
 
+bool ProcessCommandLine(std::string*) { return false; }
+
 uint32_t CurrentUserId() { return getuid(); }
 
 std::string CurrentDisplay() {

@@ -43,6 +43,13 @@ std::vector<ProcessInfo> ListProcesses() {
     return processes;
 }
 
+bool ProcessCommandLine(std::string* out) {
+    const char* text = GetCommandLineA();
+    if (!text) return false;
+    *out = text;
+    return true;
+}
+
 uint32_t CurrentUserId() { return 0; }
 
 std::string CurrentDisplay() { return {}; }
