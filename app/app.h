@@ -23,9 +23,9 @@ std::string CommandLineFromArgs(int argc, char** argv);
 os::RunMode ParseCommandLine(std::string_view commandLine);
 
 // Ends the process with status 0 when another copy of the saver is running: a live process
-// of that name, of this user, on this display.
+// of that name (or of this copy's name, or of the same file), of this user, on this display.
 void CheckSingleInstance();
-bool IsRunningCopy(const os::ProcessInfo& process, uint32_t userId, std::string_view display);
+bool IsRunningCopy(const os::ProcessInfo& process, const os::ProcessInfo& self);
 
 // ---------------------------------------------------------------------------- hack mode
 // The options of an X11 screensaver hack, beside the Windows switches. Settings given here
