@@ -20,9 +20,10 @@ bool IsRunningCopy(const os::ProcessInfo& process, const os::ProcessInfo& self) 
     const bool sameFile = process.fileInode != 0 && process.fileInode == self.fileInode &&
                           process.fileDevice == self.fileDevice;
     const bool copy = process.name == kExecutableName || (!self.name.empty() && process.name == self.name) || sameFile;
-    // Another user's saver, one on another display and a zombie that nobody reaped all
-    // leave this session free to run its own.
-    return copy && process.live && process.uid == self.uid &&
+    // Another user's saver, one on another display, a zombie that nobody reaped and a
+    // daemon's hack (its preview in a settings panel, say) all leave this session free to
+    // run its own.
+    return copy && !process.daemonHack && process.live && process.uid == self.uid &&
            WithoutScreen(process.display) == WithoutScreen(self.display);
 }
 

@@ -76,6 +76,7 @@ struct ProcessInfo {
     // The executable file (device and inode), which any name or link of it shares; 0 when
     // it cannot be read (another user's process).
     uint64_t fileDevice = 0, fileInode = 0;
+    bool daemonHack = false;  // started with XSCREENSAVER_WINDOW: a screensaver daemon's hack
 };
 // Every process of the system.
 std::vector<ProcessInfo> ListProcesses();

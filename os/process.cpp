@@ -86,7 +86,9 @@ bool ReadProcess(const std::string& dir, ProcessInfo& info) {
         const char state = statLine[close + 2];
         info.live = state != 'Z' && state != 'X' && state != 'x';
     }
-    info.display = EnvironmentValue(ReadSmallFile(dir + "/environ"), "DISPLAY");
+    const std::string environment = ReadSmallFile(dir + "/environ");
+    info.display = EnvironmentValue(environment, "DISPLAY");
+    info.daemonHack = !EnvironmentValue(environment, "XSCREENSAVER_WINDOW").empty();
     return true;
 }
 

@@ -41,6 +41,7 @@ TEST(SingleInstance, CopiesUnderThisCopysNameOrOfTheSameFileCount) {
         {"an inode of another device", {"other", 1000, true, ":1", 8, 42}, false},
         {"unreadable files are no match", {"other", 1000, true, ":1", 0, 0}, false},
         {"the same file of another user", {"tindervale", 1001, true, ":1", 7, 42}, false},
+        {"a daemon's hack (a settings panel's preview)", {"tindervale", 1000, true, ":1", 7, 42, true}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsRunningCopy(c.process, installed), c.counts) << c.what;
 }
