@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test configure-asan build-asan test-asan \
+.PHONY: all deps configure build run test configure-asan build-asan test-asan package-test \
         configure-windows windows test-windows clean
 
 all: build
@@ -58,5 +58,11 @@ test-windows: configure-windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@scripts/run-windows-tests $(WINDOWS_BUILD) $(JOBS)
 
+# The Debian package built from a clean copy of the tree, linted, installed on this machine,
+# run by both screensaver daemons and removed again (as root: it installs the package).
+package-test:
+	@if [ "$$(id -u)" -eq 0 ]; then JOBS=$(JOBS) scripts/package-test build-package; \
+	 else sudo JOBS=$(JOBS) scripts/package-test build-package; fi
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD) build-package

@@ -29,6 +29,9 @@ bool EnterRunMode(RunMode mode);
 // (Windows); false where a program only gets its arguments (Linux).
 bool ProcessCommandLine(std::string* out);
 
+// Sets a variable of this process's environment, for the libraries it starts later.
+void SetEnvironmentValue(const std::string& name, const std::string& value);
+
 // Ends the process with `code` after the registered exit handlers have run.
 [[noreturn]] void EndProcess(int code);
 // SIGINT, SIGTERM and SIGHUP set gRunMode to Quit, so the running mode ends through its
@@ -77,9 +80,15 @@ struct ProcessInfo {
     uint32_t uid = 0;     // real user
     bool live = true;     // false for a zombie or a process on its way out
     std::string display;  // DISPLAY it was started with; empty when unset or unreadable
+    // The executable file (device and inode), which any name or link of it shares; 0 when
+    // it cannot be read (another user's process).
+    uint64_t fileDevice = 0, fileInode = 0;
+    bool daemonHack = false;  // started with XSCREENSAVER_WINDOW: a screensaver daemon's hack
 };
 // Every process of the system.
 std::vector<ProcessInfo> ListProcesses();
+// This process as ListProcesses sees it.
+ProcessInfo CurrentProcess();
 // This process's user and the X display it was started for.
 uint32_t CurrentUserId();
 std::string CurrentDisplay();

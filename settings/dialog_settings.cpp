@@ -27,6 +27,25 @@ int32_t FallbackListEntry() {
     return IsListEntry(mode) ? mode : 0;
 }
 
+// While the desktop size is in use the (disabled) list shows it as an extra last entry, so
+// that it never looks empty; the entry goes again when a list entry is to be chosen, and
+// the list then shows the one it showed before (lastListEntry), or the shipped one.
+void ShowDesktopEntry(ConfigDialog& dialog, bool desktop) {
+    const int32_t entries = ListEntryCount(dialog);
+    if (desktop) {
+        if (entries == kDesktopMode) {
+            const os::ScreenSize screen = os::PrimaryScreenSize();
+            AddListEntry(dialog, std::to_string(screen.width) + "x" + std::to_string(screen.height) + " (desktop)");
+        }
+        SelectListEntry(dialog, kDesktopMode);
+        return;
+    }
+    if (entries > kDesktopMode) RemoveListEntry(dialog, kDesktopMode);
+    if (!IsListEntry(SelectedListEntry(dialog))) {
+        SelectListEntry(dialog, IsListEntry(dialog.lastListEntry) ? dialog.lastListEntry : FallbackListEntry());
+    }
+}
+
 void EnableVolume(ConfigDialog& dialog, bool musicEnabled) {
     EnableDialogControl(dialog, kCtlVolume, musicEnabled);
     EnableDialogControl(dialog, kCtlVolumeLabel, musicEnabled);
@@ -83,7 +102,12 @@ bool RunConfigurationDialog() {
 // keeps those echoes from reaching DialogCommand.
 void ShowSettingsInDialog(ConfigDialog& dialog, const Settings& settings) {
     dialog.filling = true;
-    SelectListEntry(dialog, IsListEntry(settings.currentMode) ? settings.currentMode : -1);
+    dialog.lastListEntry = IsListEntry(settings.currentMode) ? settings.currentMode : -1;
+    if (IsListEntry(settings.currentMode)) {
+        ShowDesktopEntry(dialog, false);
+        SelectListEntry(dialog, settings.currentMode);
+    }
+    ShowDesktopEntry(dialog, settings.useDesktopMode);
     SetDialogChecked(dialog, kCtlShowFps, settings.showFps);
     SetDialogChecked(dialog, kCtlShowTime, settings.showTime);
     SetDialogChecked(dialog, kCtlExitOnMouseMove, settings.exitOnMouseMove);
@@ -132,9 +156,10 @@ void DialogCommand(ConfigDialog& dialog, int32_t id) {
         case kCtlUseDesktop:
             gSettings.useDesktopMode = IsDialogChecked(dialog, kCtlUseDesktop);
             EnableDialogControl(dialog, kCtlVideoModeList, !gSettings.useDesktopMode);
-            if (!gSettings.useDesktopMode && !IsListEntry(SelectedListEntry(dialog))) {
-                SelectListEntry(dialog, FallbackListEntry());
+            if (gSettings.useDesktopMode && IsListEntry(SelectedListEntry(dialog))) {
+                dialog.lastListEntry = SelectedListEntry(dialog);
             }
+            ShowDesktopEntry(dialog, gSettings.useDesktopMode);
             break;
         case kCtlShowTime:
             gSettings.showTime = IsDialogChecked(dialog, kCtlShowTime);

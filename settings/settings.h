@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -140,6 +141,11 @@ std::span<const DialogControl> ConfigDialogTemplate();
 // of the classic dialog font, scaled to this one's height.
 DialogRect PlaceDialogControl(const DialogControl& control, DialogBaseUnits units);
 DialogRect ConfigDialogClientRect(DialogBaseUnits units);
+// The control Tab moves the focus to from `current`: the next (or with `backwards` the
+// previous) in template order that `canFocus` accepts, round from the end to the start;
+// `current` itself when no other can take the focus. An id not in the template starts
+// from the first control (or the last, backwards).
+int32_t NextTabStop(int32_t current, bool backwards, const std::function<bool(const DialogControl&)>& canFocus);
 
 // One open dialog: the system's window and control handles (GTK widgets on Linux, window
 // handles on Windows), which only the system's dialog code looks into.
@@ -148,6 +154,7 @@ struct ConfigDialog {
     std::map<int32_t, void*> controls;  // by template id
     DialogBaseUnits units;
     bool filling = false;  // while the settings are written into the controls
+    int32_t lastListEntry = -1;  // the list's entry before the desktop size took its place
 };
 
 // Builds the dialog hidden, with its captions and the settings shown; false, with nothing
@@ -175,10 +182,18 @@ int32_t TrackBarPosition(const ConfigDialog& dialog, int32_t id);
 void SetTrackBarPosition(ConfigDialog& dialog, int32_t id, int32_t position);
 int32_t SelectedListEntry(const ConfigDialog& dialog);      // -1 for none
 void SelectListEntry(ConfigDialog& dialog, int32_t entry);  // -1 clears the selection
+int32_t ListEntryCount(const ConfigDialog& dialog);
 void AddListEntry(ConfigDialog& dialog, const std::string& text);
+void RemoveListEntry(ConfigDialog& dialog, int32_t entry);
 void SetDialogCaption(ConfigDialog& dialog, int32_t id, const std::string& text);  // 8-bit text
 // Handles one waiting message or event; false when there was none.
 bool PumpDialogMessage(ConfigDialog& dialog);
 
+// The GTK dialog's keys (the Windows dialog has the system's dialog manager), with the
+// meaning a dialog manager gives them: Escape is Cancel; Enter presses the push button that
+// has the focus, or else OK; Tab and Shift+Tab move the focus through the enabled controls
+// in template order (the checked one of the two radio buttons).
+enum class DialogKey { Escape, Enter, Tab, BackTab };
+void DialogKeyPress(ConfigDialog& dialog, DialogKey key);
 // Latin-1 text (a character per byte, as the strings file's entries arrive) as UTF-8.
 std::string Latin1ToUtf8(std::string_view text);

@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "os/os.h"
 
@@ -43,11 +44,19 @@ std::vector<ProcessInfo> ListProcesses() {
     return processes;
 }
 
+// Only the name "Tindervale.scr" makes a copy on this system, as the rule has it, so this
+// process offers no name or file of its own to match.
+ProcessInfo CurrentProcess() { return {}; }
+
 bool ProcessCommandLine(std::string* out) {
     const char* text = GetCommandLineA();
     if (!text) return false;
     *out = text;
     return true;
+}
+
+void SetEnvironmentValue(const std::string& name, const std::string& value) {
+    _putenv_s(name.c_str(), value.c_str());
 }
 
 uint32_t CurrentUserId() { return 0; }

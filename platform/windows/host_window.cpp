@@ -2,7 +2,7 @@
 #include "platform/platform.h"
 
 bool OpenHostWindow(Renderer&, unsigned long) { return false; }
-bool CreateOwnHostWindow(Renderer&, int32_t, int32_t, const char*) { return false; }
+bool CreateOwnHostWindow(Renderer&, const WindowPlace&, const char*) { return false; }
 bool CreateHostGlContext(Renderer&) { return false; }
 void PumpHostWindow(Renderer&) {}
 void SetWindowGammaExponent(double) {}

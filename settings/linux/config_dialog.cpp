@@ -89,6 +89,70 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer) {
     return TRUE;
 }
 
+// Windows dialogs take Tab stops from the template; a radio group is one stop, its checked
+// button.
+bool CanTakeFocus(const ConfigDialog& dialog, const DialogControl& control) {
+    switch (control.kind) {
+        case ControlKind::DropDownList:
+        case ControlKind::CheckBox:
+        case ControlKind::TrackBar:
+        case ControlKind::PushButton:
+            break;
+        case ControlKind::RadioButton:
+            if (!IsDialogChecked(dialog, control.id)) return false;
+            break;
+        default:
+            return false;
+    }
+    GtkWidget* widget = Control(dialog, control.id);
+    return gtk_widget_is_sensitive(widget) && gtk_widget_get_visible(widget);
+}
+
+int32_t FocusedControl(const ConfigDialog& dialog) {
+    // A drop-down list hands the focus to a button inside it.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(Widget(dialog.window)));
+    for (const auto& [id, widget] : dialog.controls) {
+        if (focus && (Widget(widget) == focus || gtk_widget_is_ancestor(focus, Widget(widget)))) return id;
+    }
+    return -1;
+}
+
+bool IsPushButton(int32_t id) {
+    for (const DialogControl& control : ConfigDialogTemplate()) {
+        if (control.id == id) return control.kind == ControlKind::PushButton;
+    }
+    return false;
+}
+
+// Escape, Enter and Tab as a dialog manager treats them; every other key goes to the
+// focused control as usual.
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    const GdkModifierType mods = GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
+    DialogKey key;
+    switch (event->keyval) {
+        case GDK_KEY_Escape:
+            key = DialogKey::Escape;
+            break;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            key = DialogKey::Enter;
+            break;
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab:
+            key = (mods & GDK_SHIFT_MASK) ? DialogKey::BackTab : DialogKey::Tab;
+            break;
+        case GDK_KEY_ISO_Left_Tab:  // Shift+Tab on most layouts
+            key = DialogKey::BackTab;
+            break;
+        default:
+            return FALSE;
+    }
+    if (mods & ~GDK_SHIFT_MASK) return FALSE;  // Ctrl+Tab and the like keep their meaning
+    DialogKeyPress(*DialogOf(data), key);
+    return TRUE;
+}
+
 // ---------------------------------------------------------------------------- controls
 GtkWidget* MakeControl(const DialogControl& control, GtkWidget* radioGroup) {
     const char* caption = control.caption;
@@ -175,6 +239,7 @@ bool OpenConfigurationDialog(ConfigDialog& dialog) {
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), &dialog);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), &dialog);
 
     dialog.units = MeasureBaseUnits(window);
     DialogRect client = ConfigDialogClientRect(dialog.units);
@@ -242,6 +307,15 @@ void SelectListEntry(ConfigDialog& dialog, int32_t entry) {
     gtk_combo_box_set_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)), entry);
 }
 
+int32_t ListEntryCount(const ConfigDialog& dialog) {
+    GtkComboBox* list = GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList));
+    return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(list), nullptr);
+}
+
+void RemoveListEntry(ConfigDialog& dialog, int32_t entry) {
+    gtk_combo_box_text_remove(GTK_COMBO_BOX_TEXT(Control(dialog, kCtlVideoModeList)), entry);
+}
+
 void AddListEntry(ConfigDialog& dialog, const std::string& text) {
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(Control(dialog, kCtlVideoModeList)), text.c_str());
 }
@@ -265,3 +339,22 @@ void SetDialogCaption(ConfigDialog& dialog, int32_t id, const std::string& text)
 }
 
 bool PumpDialogMessage(ConfigDialog&) { return g_main_context_iteration(nullptr, FALSE); }
+
+void DialogKeyPress(ConfigDialog& dialog, DialogKey key) {
+    const int32_t focused = FocusedControl(dialog);
+    switch (key) {
+        case DialogKey::Escape:
+            DialogCommand(dialog, kCtlCancel);
+            break;
+        case DialogKey::Enter:
+            DialogCommand(dialog, IsPushButton(focused) ? focused : kCtlOk);
+            break;
+        case DialogKey::Tab:
+        case DialogKey::BackTab: {
+            const int32_t next = NextTabStop(focused, key == DialogKey::BackTab,
+                                             [&](const DialogControl& c) { return CanTakeFocus(dialog, c); });
+            if (next != focused || focused < 0) gtk_widget_grab_focus(Control(dialog, next));
+            break;
+        }
+    }
+}

@@ -132,6 +132,14 @@ void SelectListEntry(ConfigDialog& dialog, int32_t entry) {
     SendMessageA(Control(dialog, kCtlVideoModeList), CB_SETCURSEL, WPARAM(entry), 0);
 }
 
+int32_t ListEntryCount(const ConfigDialog& dialog) {
+    return int32_t(SendMessageA(Control(dialog, kCtlVideoModeList), CB_GETCOUNT, 0, 0));
+}
+
+void RemoveListEntry(ConfigDialog& dialog, int32_t entry) {
+    SendMessageA(Control(dialog, kCtlVideoModeList), CB_DELETESTRING, WPARAM(entry), 0);
+}
+
 void AddListEntry(ConfigDialog& dialog, const std::string& text) {
     SendMessageA(Control(dialog, kCtlVideoModeList), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }

@@ -57,6 +57,7 @@ const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new SaverWind
 
 // Starts the frame clock as the main loop does, with every frame exactly one step unit.
 void StartLoop() {
+    os::SetClockSource(&kStepClock);  // a test that ran before may have put the system's back
     gRenderer.clock = FrameClock{};
     gRenderer.clock.qpcFrequency = 55;
     gRenderer.clock.qpcPrevious = gCounter;

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "sound/audiolib/audio_api.h"
 #include "tests/sound/sound_fixture.h"
@@ -225,13 +230,32 @@ TEST_F(AudioLibrary, ErrorsOfDeviceAndHandles) {
     EXPECT_EQ(BASS_GetVolume(), 100);  // a new device starts at full gain
 }
 
-TEST_F(AudioLibrary, NoDeviceIsADriverError) {
+// Without a sound device the ALSA library would print its own error lines (eight on a
+// machine without a card) into whatever log holds the saver's stderr.
+TEST_F(AudioLibrary, NoSoundDeviceLeavesStderrQuiet) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the wave-out device is chosen by wine's set-up, which a running program cannot change";
+    GTEST_SKIP() << "wine's wave-out device is set up when the program starts; a running program cannot take it away";
 #else
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_FALSE(BASS_Init(1, kRate, 0, nullptr, nullptr));
+    setenv("ALSA_CONFIG_PATH", TV_SOURCE_DIR "/tests/fixtures/alsa-no-device.conf", 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(fileno(capture), 2);
+    const bool opened = BASS_Init(1, kRate, 0, nullptr, nullptr);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(opened);
     EXPECT_EQ(BASS_ErrorGetCode(), kAudioErrorDriver);
+
+    std::rewind(capture);
+    std::string text;
+    for (int c; (c = std::fgetc(capture)) != EOF;) text += char(c);
+    std::fclose(capture);
+    EXPECT_EQ(text, "");
 #endif
 }
 

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "sound/audiolib/audiolib.h"
+#include "sound/audiolib/linux/alsa_quiet.h"
 
 namespace audiolib {
 
@@ -21,7 +22,11 @@ void Callback(void* library, Uint8* stream, int length) {
 }  // namespace
 
 Output* OpenOutput(Library& library, int32_t rate, int32_t channels) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    QuietAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        RestoreAlsa();
+        return nullptr;
+    }
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -34,6 +39,7 @@ Output* OpenOutput(Library& library, int32_t rate, int32_t channels) {
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        RestoreAlsa();
         return nullptr;
     }
     return new Output{id, channels};
@@ -44,6 +50,7 @@ void PauseOutput(Output* output, bool pause) { SDL_PauseAudioDevice(output->devi
 void CloseOutput(Output* output) {
     SDL_CloseAudioDevice(output->device);  // waits for the mixing thread
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    RestoreAlsa();
     delete output;
 }
 

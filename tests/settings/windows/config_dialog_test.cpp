@@ -136,14 +136,15 @@ TEST_F(WindowsDialog, CaptionsComeFromTheStringsFile) {
     } cases[] = {{kCtlVideoModeGroup, " Video Mode"}, {kCtlVolumeLabel, " Volume"}, {kCtlCancel, " Cancel"},
                  {kCtlClock12h, " 12h format"},    {kCtlClock24h, " 24h format"}, {kCtlVisit, " Visit..."}};
     for (const auto& c : cases) EXPECT_EQ(Text(Item(c.id)), c.text) << c.id;
-    EXPECT_EQ(SendMessageA(Item(kCtlVideoModeList), CB_GETCOUNT, 0, 0), 10);
+    // The ten modes, and the desktop's size while it is in use.
+    EXPECT_EQ(SendMessageA(Item(kCtlVideoModeList), CB_GETCOUNT, 0, 0), 11);
 }
 
 TEST_F(WindowsDialog, EnableRulesFollowTheCheckBoxes) {
-    // The shipped defaults: desktop size (the list disabled and showing nothing), music and
-    // clock on.
+    // The shipped defaults: desktop size (the list disabled, showing the desktop's size as an
+    // entry after the ten modes), music and clock on.
     EXPECT_FALSE(Enabled(kCtlVideoModeList));
-    EXPECT_EQ(ListEntry(), -1);
+    EXPECT_EQ(ListEntry(), kDesktopMode);
     EXPECT_TRUE(Enabled(kCtlVolume) && Enabled(kCtlVolumeLabel));
     EXPECT_TRUE(Enabled(kCtlClock12h) && Enabled(kCtlClock24h));
     EXPECT_EQ(Position(kCtlVolume), 35);
@@ -152,6 +153,7 @@ TEST_F(WindowsDialog, EnableRulesFollowTheCheckBoxes) {
     Click(kCtlUseDesktop);
     EXPECT_TRUE(Enabled(kCtlVideoModeList));
     EXPECT_EQ(ListEntry(), 3);  // the shipped fixed mode, so a list entry is what gets stored
+    EXPECT_EQ(SendMessageA(Item(kCtlVideoModeList), CB_GETCOUNT, 0, 0), 10);
     Click(kCtlEnableMusic);
     EXPECT_FALSE(Enabled(kCtlVolume) || Enabled(kCtlVolumeLabel));
     Click(kCtlShowTime);
