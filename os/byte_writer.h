@@ -32,10 +32,6 @@ struct ByteWriter {
         U32(static_cast<uint32_t>(text.size()));
         Text(text);
     }
-    // Overwrites a u32 written earlier (a count or size known only later).
-    void PatchU32(size_t offset, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
 
 private:
     void Little(uint64_t v, int n) {
