@@ -2,6 +2,7 @@
 // to a byte vector, for the content generator, the tools, tests and fuzz seeds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -21,6 +22,15 @@ struct ByteWriter {
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         U32(bits);
+    }
+    // Floats one after another: a vector, a quaternion, a transform.
+    template <size_t N>
+    void F32s(const std::array<float, N>& values) {
+        for (float v : values) F32(v);
+    }
+    template <size_t N>
+    void F32s(const std::vector<std::array<float, N>>& records) {
+        for (const auto& r : records) F32s(r);
     }
     void Bytes(const void* data, size_t n) {
         const auto* p = static_cast<const uint8_t*>(data);
