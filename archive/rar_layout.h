@@ -2,7 +2,7 @@
 // u16 header CRC (the low half of the CRC-32 of the rest of the header), u8 type, u16 flags,
 // u16 header size, and, when flags has kLongBlock, a u32 size of the data after the header.
 // The one definition of the block headers, shared by the reader (archive/rar_reader.cpp),
-// the archive writer (archive/rar_writer.cpp) and the tests' archive builder.
+// the archive writer (tools/rar_writer.cpp) and the tests' archive builder.
 //
 //   main header (13 bytes): the common fields, u16 and u32 reserved
 //   file header (32 bytes and the name): the common fields, u32 packed size,

@@ -6,8 +6,8 @@
 
 #include "archive/archive.h"
 #include "archive/rar_layout.h"
-#include "archive/rar_writer.h"
 #include "os/byte_writer.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <set>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "models/models.h"
 #include "os/os.h"
 #include "tests/models/model_files.h"
 #include "tests/support/gl_context.h"
 #include "textures/textures.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

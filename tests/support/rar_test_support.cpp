@@ -1,4 +1,4 @@
-#include "tests/archive/rar_test_support.h"
+#include "tests/support/rar_test_support.h"
 
 #include <cstdlib>
 #include <filesystem>
