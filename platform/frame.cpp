@@ -9,8 +9,9 @@ FramePasses gFramePasses;
 
 namespace {
 
-// The room as it stands, small, into the snapshot texture: the cross-fade's picture of the
-// path that ends. Draws before this frame's steps, so nothing in it moves or spawns.
+// The room, small, into the snapshot texture: the cross-fade's picture of the path that ends.
+// It comes before the frame's own steps, so its entry draws the world as it stands (nothing
+// moves, nothing spawns) from the visible lists of the frame before.
 void CaptureSnapshot(Renderer& renderer) {
     const int32_t s = renderer.snapshotSize;
     glViewport(0, 0, s, s);
