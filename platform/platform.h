@@ -196,8 +196,14 @@ void RemoveMonitorCovers();
 // Takes over the window (0: the root window, or the desktop's virtual root) and sets the
 // renderer's hostWindow and sizes from it.
 bool OpenHostWindow(Renderer& renderer, unsigned long window);
+// Size and place of a window of our own; unplaced, the window manager puts it where it likes.
+struct WindowPlace {
+    int32_t width = 0, height = 0, x = 0, y = 0;
+    bool placed = false;
+    bool fromRight = false, fromBottom = false;  // x, y are offsets from the far screen edges
+};
 // The same with a plain top-level window of our own, closed by the window manager's button.
-bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, const char* title);
+bool CreateOwnHostWindow(Renderer& renderer, const WindowPlace& place, const char* title);
 // A compatibility context on the window's visual, made current.
 bool CreateHostGlContext(Renderer& renderer);
 // Handles the window's events: a new size moves the viewport, projection and snapshot size
@@ -259,6 +265,9 @@ int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period);
 void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay);
 // Sleeps out the rest of this frame's period (nothing when no cap is set).
 void PaceFrame(Renderer& renderer);
+// At least `microseconds` from one frame's start to the next, on top of any refresh cap;
+// 0 or less changes nothing.
+void CapFrameRate(Renderer& renderer, int64_t microseconds);
 
 // ---------------------------------------------------------------------------- gamma
 // The display's gamma ramp: 256 entries per channel. Displays with ramps of another size
