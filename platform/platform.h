@@ -230,15 +230,19 @@ void CloseHostWindow(Renderer& renderer);
 void RunFrameTiming(Renderer& renderer);
 void UpdateFrameClock(FrameClock& clock, float fadeTimer);
 
-// The passes of the room that later subsystems provide; a null entry is skipped.
+// The world's steps of the frame, in the order RenderFrame takes them. They belong to the
+// folders above this one, so the saver's load sequence fills the table (ConnectWorld, the
+// only place); a null entry is skipped, so a test can stand in for any step.
 struct FramePasses {
-    void (*resetVisibility)() = nullptr;
-    void (*drawSceneFrame)() = nullptr;
+    void (*drawSnapshotWorld)() = nullptr;  // the opaque pass as the world stands
+    void (*advanceScene)(float dt) = nullptr;  // fog, camera, key tracks
+    void (*computeVisibility)() = nullptr;  // the visible lists only; draws nothing
     void (*drawOpaquePass)() = nullptr;
+    void (*issueQueries)() = nullptr;  // the occlusion queries the next frame reads
     void (*updateParticles)(float dt) = nullptr;
     void (*drawParticles)() = nullptr;
     void (*drawGlassPass)() = nullptr;
-    void (*drawOverlay)() = nullptr;
+    void (*drawOverlay)() = nullptr;  // clock and countdown, inside the 2D layer
 };
 extern FramePasses gFramePasses;
 
