@@ -1,10 +1,9 @@
-// The sound tests' helpers on Linux: libvorbisenc makes the tones, libvorbisfile decodes
-// them for reference, and SDL's disk driver stands for the device.
+// The sound tests' helpers on Linux: the content generator's encoder makes the tones,
+// libvorbisfile decodes them for reference, and SDL's disk driver stands for the device.
 #include "tests/sound/sound_fixture.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -17,63 +16,19 @@
 #include <stdexcept>
 #include <thread>
 
+#include "content/vorbis_writer.h"
+
 namespace soundtest {
 
-namespace {
-
-void AppendPage(const ogg_page& page, std::vector<uint8_t>& out) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-}  // namespace
-
 std::vector<uint8_t> MakeOgg(int rate, int channels, int frames) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) throw std::runtime_error("vorbisenc");
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-
-    std::vector<uint8_t> out;
-    ogg_packet id, comments, codebooks;
-    vorbis_analysis_headerout(&dsp, &comment, &id, &comments, &codebooks);
-    ogg_stream_packetin(&stream, &id);
-    ogg_stream_packetin(&stream, &comments);
-    ogg_stream_packetin(&stream, &codebooks);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page)) AppendPage(page, out);
-
-    float** buffer = vorbis_analysis_buffer(&dsp, frames);
-    for (int c = 0; c < channels; ++c) {
-        for (int i = 0; i < frames; ++i) {
-            buffer[c][i] = 0.6f * std::sin(2 * 3.14159265f * float(330 + 110 * c) * float(i) / float(rate));
+    std::vector<float> tone(size_t(frames) * size_t(channels));
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            tone[size_t(i) * size_t(channels) + size_t(c)] =
+                0.6f * std::sin(2 * 3.14159265f * float(330 + 110 * c) * float(i) / float(rate));
         }
     }
-    vorbis_analysis_wrote(&dsp, frames);
-    vorbis_analysis_wrote(&dsp, 0);
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-        vorbis_analysis(&block, nullptr);
-        vorbis_bitrate_addblock(&block);
-        ogg_packet packet;
-        while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-            ogg_stream_packetin(&stream, &packet);
-            while (ogg_stream_pageout(&stream, &page)) AppendPage(page, out);
-        }
-    }
-    while (ogg_stream_flush(&stream, &page)) AppendPage(page, out);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return content::EncodeVorbis(tone, channels, rate, 0.4f);
 }
 
 std::vector<int16_t> DecodeReference(const std::vector<uint8_t>& ogg) {
