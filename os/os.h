@@ -39,8 +39,9 @@ void SetEnvironmentValue(const std::string& name, const std::string& value);
 void InstallQuitSignals();
 
 // ---------------------------------------------------------------------------- clocks
-// The performance counter counts nanoseconds of CLOCK_MONOTONIC; the millisecond timer is
-// an unsigned 32-bit count that wraps like its Windows counterpart.
+// The performance counter counts nanoseconds of CLOCK_MONOTONIC on Linux and is the system's
+// own on Windows; the millisecond timer is an unsigned 32-bit count that wraps as GetTickCount
+// does.
 struct ClockSource {
     bool (*readCounter)(int64_t* out);
     int64_t (*counterFrequency)();
@@ -135,7 +136,7 @@ enum : uint32_t { Space = 0x20, Alt = 0x12, F4 = 0x73, F10 = 0x79 };
 }  // namespace key
 
 struct Message {
-    uint32_t window = 0;  // SDL window id; 0 for thread messages such as msg::Quit
+    uint32_t window = 0;  // WindowNumber of the window; 0 for thread messages such as msg::Quit
     uint32_t message = 0;
     uint64_t wParam = 0;
     int64_t lParam = 0;
@@ -189,8 +190,10 @@ std::vector<Monitor> ListMonitors();
 Monitor PrimaryMonitor(const std::vector<Monitor>& monitors);
 
 // ---------------------------------------------------------------------------- temporary files
-// A new file in $TMPDIR (default /tmp) named with the prefix, created empty with mode 0600
-// so that no other user can read or replace it. Returns the path, or empty on failure.
+// A new file named with the prefix, created empty so that no other program can take the name:
+// in $TMPDIR (default /tmp) with mode 0600 on Linux, by GetTempFileName in the user's temporary
+// folder on Windows (which keeps three letters of the prefix). Returns the path, or empty on
+// failure.
 std::string CreateTempFile(std::string_view prefix);
 // Writes bytes to a file made by CreateTempFile; false on any failure.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
@@ -207,14 +210,15 @@ void* LibrarySymbol(void* library, const char* name);                // null whe
 void CloseLibrary(void* library);
 
 // ---------------------------------------------------------------------------- resources
-// Files linked into the executable, found by type name (without regard to case) and id.
+// Files linked into the executable, found by type name (without regard to case) and id: a
+// table the build generates on Linux, the program's resource script on Windows.
 struct ResourceEntry {
     const char* type;
     int32_t id;
     const unsigned char* begin;
     const unsigned char* end;
 };
-// Called by the table that the build generates for each program.
+// Called by the table that the build generates for each program (Linux).
 void RegisterResources(const ResourceEntry* entries, size_t count);
 // The entry with that type and id, or null.
 const ResourceEntry* FindEmbeddedResource(std::string_view type, int32_t id);
@@ -224,7 +228,7 @@ const ResourceEntry* FindEmbeddedResource(std::string_view type, int32_t id);
 // the "//", and no blank or control byte anywhere.
 bool IsOpenableAddress(std::string_view address);
 // Opens a web address with the desktop's handler (xdg-open, started directly: no shell ever
-// sees the address). Anything IsOpenableAddress refuses, the empty address included, is
+// sees the address; the shell's "open" verb on Windows). Anything IsOpenableAddress refuses, the empty address included, is
 // dropped and gives false; so does a handler that cannot be started.
 bool ShellOpen(std::string_view address);
 // A recorder replaces the handler (tests install one, so nothing is started).
@@ -232,7 +236,8 @@ using ShellOpenRecorder = std::function<void(const std::string& address)>;
 void SetShellOpenRecorder(ShellOpenRecorder recorder);  // empty restores the handler
 
 // ---------------------------------------------------------------------------- registry
-// Keys of the current user's root below "Software\" are text files in REGEDIT4 form under
+// On Windows these are the registry's own calls. On Linux, keys of the current user's root
+// below "Software\" are text files in REGEDIT4 form under
 // ${XDG_CONFIG_HOME:-$HOME/.config}: the key "Software\A\B" is the file A/B/registry.reg.
 // Only reg::Dword values are kept. Every write replaces the file atomically, so a crash
 // leaves either the old or the new content; a file that is a symbolic link has its target
