@@ -67,12 +67,19 @@ void LoadSequence() {
     os::LogLine("Loading data...");
     gTransitionPending = 0;
     gTransitionAlpha = 0;
-    DrawLoadingScreen();
-    LoadOverlayTextures();
     ConnectWorld();
+    // A host may destroy its window at any moment of loading; after that nothing more is
+    // loaded or drawn, and the run ends through the normal shutdown.
+    if (HostWindowGone(gRenderer)) return;
+    DrawLoadingScreen();
+    if (HostWindowGone(gRenderer)) return;
+    LoadOverlayTextures();
+    if (HostWindowGone(gRenderer)) return;
     LoadScene();
     os::LogLine("Loading models");
+    if (HostWindowGone(gRenderer)) return;
     WarmUpSnapshotCopy(gRenderer);
+    if (HostWindowGone(gRenderer)) return;
     WarmUpScenePasses(gScene);
 }
 

@@ -203,6 +203,11 @@ bool CreateHostGlContext(Renderer& renderer);
 // Handles the window's events: a new size moves the viewport, projection and snapshot size
 // along; the window's destruction (or a close request for our own) sets RunMode to Quit.
 void PumpHostWindow(Renderer& renderer);
+// Reads the window's events without touching GL: for the moments before a context is bound.
+void PumpHostWindowEvents();
+// True once the host has destroyed the window (the run is then ending): from then on nothing
+// may be drawn, and loading stops. Always false without a host window.
+bool HostWindowGone(Renderer& renderer);
 // Gamma inside the window only, applied to each finished frame; 1 leaves the colours.
 void SetWindowGammaExponent(double exponent);
 void SwapHostWindow(Renderer& renderer);
