@@ -210,8 +210,9 @@ void SetShellOpenRecorder(ShellOpenRecorder recorder);  // empty restores the ha
 // Only REG_DWORD values are kept. Every write replaces the file atomically, so a crash
 // leaves either the old or the new content; a file that is a symbolic link has its target
 // replaced. A file that cannot be parsed, or a value of another type, reads as absent, and
-// lines the store does not understand survive writes; a damaged file is kept aside (the
-// last three), and temporary files of killed writers are removed.
+// lines the store does not understand survive writes; a damaged file, or one whose value of
+// another type a write replaces, is kept aside (the last three). Temporary files whose
+// writer is no longer running are removed when a process first opens the key.
 enum : int32_t {
     ERROR_SUCCESS = 0,
     ERROR_FILE_NOT_FOUND = 2,
