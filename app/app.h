@@ -51,7 +51,7 @@ bool ParseWindowId(std::string_view text, unsigned long* out);
 HackOptions ParseHackOptions(const std::vector<std::string_view>& args, const char* windowVariable);
 void ApplyHackOptions(const HackOptions& options, Settings& settings);
 // Runs the hack until its host ends it; returns the exit status (1 after a message on
-// stderr when the command line or the window is unusable).
+// stderr when the command line, the window or its GL context is unusable).
 int RunHack(const HackOptions& options);
 
 int SaverMain(int argc, char** argv);

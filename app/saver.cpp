@@ -43,6 +43,7 @@ void RunSaver() {
     os::LogLine("Creating window...");
     if (!gRenderer.window) {
         os::LogLine("Create Window failed!");
+        os::ReportFailure(os::InitVideo() ? "the saver's window could not be created" : "no X display to draw on");
         return;
     }
     gRenderer.windowId = SDL_GetWindowID(gRenderer.window);
@@ -64,6 +65,7 @@ void RunSaver() {
 void LoadSequence() {
     gRenderer.renderScale = RenderScaleFromPercent(gSettings.renderScalePercent);
     StartOpenGl(gRenderer);
+    if (gRenderer.cannotDraw) return;  // said so; nothing of the room could be shown
     os::LogLine("Loading data...");
     gTransitionPending = 0;
     gTransitionAlpha = 0;

@@ -98,6 +98,9 @@ std::string Cp1251ToUtf8(std::string_view text);
 void OpenLog(const std::string& path);
 void LogLine(std::string_view text);
 void CloseLog();
+// A failure that ends a mode or leaves a part of the saver off, in one line on stderr (as
+// "Tindervale: text") and in the log: nothing that stops the saver is silent.
+void ReportFailure(std::string_view text);
 // Decimal text with up to six significant digits, as the log lines write numbers.
 std::string FormatNumber(double value);
 

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -99,7 +100,9 @@ Window VirtualRoot(Display* display, int screen) {
 }
 
 void Fail(const char* text, unsigned long window) {
-    std::fprintf(stderr, "Tindervale: %s (window 0x%lx)\n", text, window);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    os::ReportFailure(std::string(text) + " (window " + id + ")");
     if (gHost.display) XCloseDisplay(gHost.display);
     gHost = HostWindow{};
 }
@@ -158,7 +161,7 @@ bool OpenHostDisplay() {
     XSetErrorHandler(CountXError);
     gHost = HostWindow{};
     gHost.display = XOpenDisplay(nullptr);
-    if (!gHost.display) std::fprintf(stderr, "Tindervale: cannot open the X display\n");
+    if (!gHost.display) os::ReportFailure("no X display to draw on");
     return gHost.display != nullptr;
 }
 
@@ -262,8 +265,7 @@ bool CreateHostGlContext(Renderer&) {
         if (gHost.context && gHost.spare) glXMakeCurrent(gHost.display, gHost.spare, gHost.context);
         return true;  // the run ends through the window's destruction, not as a failure
     }
-    std::fprintf(stderr, "Tindervale: no OpenGL context for window 0x%lx\n", gHost.window);
-    return false;
+    return false;  // GL start-up finds the context unusable and says so
 }
 
 bool HostWindowGone(Renderer& renderer) {

@@ -55,6 +55,7 @@ struct Renderer {
     void* glContext = nullptr;
     uint32_t windowId = 0;
     bool pixelFormatFailed = false;  // no GL visual could be had for the window (CreateSaverWindow)
+    bool cannotDraw = false;  // the context StartOpenGl made draws nothing: the run is ending
     int32_t clientWidth = 0, clientHeight = 0;
     int32_t width = 0, height = 0, bitsPerPixel = 0;
     bool fullScreen = false;

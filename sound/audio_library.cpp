@@ -87,12 +87,16 @@ bool LoadAudioLibrary() {
     if (sound.libraryHandle) return true;
     const ResourceBlob blob = FindResourceBlob(kAudioLibraryResourceType, kAudioLibraryResourceId);
     if (blob.data) sound.libraryHandle = OpenFromMemory(blob);
+    std::string why = !blob.data ? "missing" : "not loadable";
+    if (blob.data && !sound.libraryHandle) {
+        if (const char* error = dlerror()) why += std::string(" (") + error + ")";
+    }
     if (sound.libraryHandle && ResolveEntryPoints(sound.libraryHandle, sound.api)) return true;
+    if (sound.libraryHandle) why = "incomplete";
 
     if (sound.libraryHandle) dlclose(sound.libraryHandle);
     sound.libraryHandle = nullptr;
     sound.api = AudioLibrary{};
-    const char* why = !blob.data ? "missing" : "not loadable";
-    os::LogLine(std::string("Audio library ") + why + ": running without music");
+    os::ReportFailure("audio library " + why + ": running without music");
     return false;
 }

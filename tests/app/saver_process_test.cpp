@@ -3,9 +3,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,10 +67,58 @@ TEST(SaverProcess, AZombieCopyDoesNotCount) {
     ExitStatus(zombie);
 }
 
-TEST(SaverProcess, WithoutADisplayTheSaverFailsToCreateItsWindow) {
-    pid_t saver = SpawnSaver({"/s"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+std::string OurLines(const std::string& text) {
+    std::string ours;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, 12, "Tindervale: ") == 0) ours += text.substr(at, end - at);
+        at = end;
+    }
+    return ours;
+}
+
+TEST(SaverProcess, WithoutADisplayTheSaverFailsToCreateItsWindowAndSaysSo) {
+    const std::string errors = std::filesystem::temp_directory_path() / "saver-no-display.txt";
+    pid_t saver = testsupport::Spawn("/bin/sh", {"-c", "exec \"$0\" /s 2>\"$SAVER_ERRORS\"",
+                                                 std::string(TV_BINARY_DIR) + "/Tindervale.scr"},
+                                     {"DISPLAY=", "WAYLAND_DISPLAY=", "SAVER_ERRORS=" + errors});
     ASSERT_GT(saver, 0);
     EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1);
+    std::ifstream file(errors);
+    const std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // Only our own lines: without a display the toolkit's other backends may say things too.
+    EXPECT_EQ(OurLines(said), "Tindervale: no X display to draw on\n");
+}
+
+TEST(SaverProcess, AContextThatCannotDrawEndsTheModeAndSaysSo) {
+    // The test display refuses indirect contexts: GL loads, but no context draws.
+    const std::string errors = std::filesystem::temp_directory_path() / "saver-no-context.txt";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 48, 0, 0, 0);
+    XSync(display, False);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", host);
+    struct Case {
+        std::string program, argument;
+    };
+    const Case cases[] = {{std::string(TV_BINARY_DIR) + "/Tindervale.scr", "/s"},
+                          {testsupport::HackProgram(), "-window-id"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        pid_t saver = testsupport::Spawn("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>\"$SAVER_ERRORS\"", c.program, c.argument, hex},
+                                         {"LIBGL_ALWAYS_INDIRECT=1", "SAVER_ERRORS=" + errors, "XSCREENSAVER_WINDOW="});
+        ASSERT_GT(saver, 0);
+        EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1);
+        std::ifstream file(errors);
+        const std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(said.starts_with("Tindervale: the OpenGL context cannot draw (") &&
+                    std::count(said.begin(), said.end(), '\n') == 1)
+            << said;
+    }
+    XDestroyWindow(display, host);
+    XCloseDisplay(display);
 }
 
 TEST(SaverProcess, AQuitSignalAtTheFirstMomentEndsTheRun) {
