@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <iconv.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -9,7 +13,24 @@ namespace os {
 
 namespace {
 MessageBoxRecorder gRecorder;
+
+// The toolkit shows a box from a child process of its own and waits for it. A saver killed
+// meanwhile must take the box with it: the child asks to be killed when its parent goes,
+// and goes at once if the parent has gone already.
+volatile sig_atomic_t gShowingBox = 0;
+pid_t gBoxParent = 0;
+
+void TieBoxToParent() {
+    if (!gShowingBox) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != gBoxParent) _exit(0);
 }
+
+void InstallForkHook() {
+    static const bool installed = pthread_atfork(nullptr, nullptr, TieBoxToParent) == 0;
+    (void)installed;
+}
+}  // namespace
 
 void SetMessageBoxRecorder(MessageBoxRecorder recorder) { gRecorder = std::move(recorder); }
 
@@ -19,8 +40,12 @@ void ShowMessageBox(std::string_view text, std::string_view caption) {
         gRecorder(call);
         return;
     }
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, call.caption.c_str(), call.text.c_str(),
-                                 nullptr) != 0) {
+    InstallForkHook();
+    gBoxParent = getpid();
+    gShowingBox = 1;
+    const int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, call.caption.c_str(), call.text.c_str(), nullptr);
+    gShowingBox = 0;
+    if (shown != 0) {
         // No display to show it on: the terminal is the next best place.
         std::fprintf(stderr, "%s: %s\n", call.caption.c_str(), call.text.c_str());
     }
