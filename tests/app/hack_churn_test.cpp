@@ -61,7 +61,7 @@ int EnvInt(const char* name, int fallback) {
 TEST(HackChurn, TheHostWindowDestroyedAtRandomMomentsOfTheFirstThreeSeconds) {
     const int cycles = EnvInt("TV_CHURN_CYCLES", 200);
     const unsigned seed = unsigned(EnvInt("TV_CHURN_SEED", 33));
-    constexpr int kAtOnce = 4;  // hacks started side by side, each in its own window
+    constexpr int kAtOnce = 8;  // hacks started side by side, each in its own window
     constexpr int kWindowMs = 3000;
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
