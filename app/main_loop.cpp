@@ -4,18 +4,18 @@
 void RunMainLoop() {
     FrameClock& clock = gRenderer.clock;
     clock.dt = 0;
-    clock.qpcFrequency = os::QueryPerformanceFrequency();
-    os::QueryPerformanceCounter(&clock.qpcPrevious);
+    clock.qpcFrequency = os::PerformanceFrequency();
+    os::ReadPerformanceCounter(&clock.qpcPrevious);
 
     while (os::gRunMode == os::RunMode::Saver) {
         if (gRenderer.hostWindow) PumpHostWindow(gRenderer);
         os::Message msg;
-        if (os::PeekMessage(&msg)) {
-            if (msg.message == os::WM_QUIT) break;
-            os::DispatchMessage(msg);
+        if (os::PollMessage(&msg)) {
+            if (msg.message == os::msg::Quit) break;
+            os::DeliverMessage(msg);
             continue;
         }
-        gLocalClock.now = os::GetLocalTime();
+        gLocalClock.now = os::ReadLocalTime();
         UpdateCountdown(gLocalClock);
         RenderFrame(gRenderer);
         CheckInput();

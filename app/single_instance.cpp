@@ -30,6 +30,6 @@ void CheckSingleInstance() {
         if (!IsRunningCopy(process, user, display)) continue;
         ++count;
         os::LogLine("gi gi");
-        if (count > 1) os::ExitProcess(0);
+        if (count > 1) os::EndProcess(0);
     }
 }

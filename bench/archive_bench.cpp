@@ -168,7 +168,7 @@ void BM_UnarDecompress(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("unar failed");
     }
     std::filesystem::remove_all(path + ".out");
-    os::DeleteFile(path);
+    os::RemoveFile(path);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.data.size()));
 }
 BENCHMARK(BM_UnarDecompress)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -54,7 +54,7 @@ void AnimatePlacedModel(const std::string& objectName, ModelInstance& instance, 
         // A railroad without the nodes of the cars is drawn as it stands.
         if (instance.nodes.size() > kSteamNode) AnimateTrain(instance, dt);
     } else if (objectName == "instance Clock") {
-        const ClockHands hands = ClockHandAngles(os::GetLocalTime());
+        const ClockHands hands = ClockHandAngles(os::ReadLocalTime());
         SetNodeAngleY(instance, "Arrow01", hands.minute);
         SetNodeAngleY(instance, "Arrow02", hands.hour);
         SetNodeAngleY(instance, "Arrow03", hands.second);

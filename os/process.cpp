@@ -15,7 +15,7 @@ namespace os {
 std::atomic<RunMode> gRunMode{RunMode::Unset};
 static_assert(std::atomic<RunMode>::is_always_lock_free, "the signal handler writes the run mode");
 
-void ExitProcess(int code) { std::exit(code); }
+void EndProcess(int code) { std::exit(code); }
 
 namespace {
 void RequestQuit(int) { gRunMode = RunMode::Quit; }

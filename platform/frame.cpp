@@ -43,7 +43,7 @@ void WarmUpSnapshotCopy(Renderer& renderer) {
 
 void RenderFrame(Renderer& renderer) {
     if (renderer.resampleCursor) {
-        renderer.cursorCurrent = renderer.cursorPrevious = os::GetCursorPos();
+        renderer.cursorCurrent = renderer.cursorPrevious = os::PointerPosition();
         renderer.resampleCursor = false;
     }
     glClearColor(0, 0, 0, 1);

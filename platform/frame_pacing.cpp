@@ -24,14 +24,14 @@ void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay) {
     SDL_DisplayMode mode{};
     const int display = renderer.window ? SDL_GetWindowDisplayIndex(renderer.window) : 0;
     const int refresh = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
-    renderer.framePeriod = FramePeriodFor(refresh) * os::QueryPerformanceFrequency() / 1'000'000'000;
-    os::QueryPerformanceCounter(&renderer.frameDeadline);
+    renderer.framePeriod = FramePeriodFor(refresh) * os::PerformanceFrequency() / 1'000'000'000;
+    os::ReadPerformanceCounter(&renderer.frameDeadline);
 }
 
 void PaceFrame(Renderer& renderer) {
     if (renderer.framePeriod <= 0) return;
     int64_t now = 0;
-    os::QueryPerformanceCounter(&now);
+    os::ReadPerformanceCounter(&now);
     renderer.frameDeadline = NextFrameDeadline(renderer.frameDeadline, now, renderer.framePeriod);
     os::SleepUntil(renderer.frameDeadline);
 }

@@ -66,7 +66,7 @@ void StartOpenGl(Renderer& renderer) {
             renderer.cannotDraw = true;
             os::ReportFailure("the OpenGL context cannot draw (" + why + ")");
             os::gRunMode = os::RunMode::Quit;
-            os::PostQuitMessage(0);
+            os::PostQuit(0);
             return;
         }
     }

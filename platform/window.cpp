@@ -64,7 +64,7 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 void RestoreDesktopAtExit() {
     if (gRenderer.window && gRenderer.fullScreen) {
         SDL_SetWindowFullscreen(gRenderer.window, 0);
-        os::ShowCursor(true);
+        os::ShowPointer(true);
     }
     RestoreDisplayGamma();
     StopDisplayGuard();
@@ -115,12 +115,12 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
         switchMode = true;
     } else {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
-        os::PostQuitMessage(0);
+        os::PostQuit(0);
     }
 
     static const bool kRestoreRegistered = std::atexit(RestoreDesktopAtExit) == 0;
     (void)kRestoreRegistered;
-    os::ShowCursor(false);
+    os::ShowPointer(false);
     // Loading GL makes a first context to ask for extensions; a server that refuses it (an
     // indirect context it does not allow) must not end the process here: the context check
     // at GL start-up says what is wrong instead.
@@ -135,7 +135,7 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
                        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
-        os::PostQuitMessage(0);
+        os::PostQuit(0);
     }
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
@@ -159,14 +159,14 @@ void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const ui
 void CreateGlContext(Renderer& renderer) {
     if (renderer.hostWindow) {
         // No message box over a host's window: the reason goes to stderr.
-        if (!CreateHostGlContext(renderer)) os::PostQuitMessage(0);
+        if (!CreateHostGlContext(renderer)) os::PostQuit(0);
         StartFramePacing(renderer, false);  // a host's window: no swap interval is asked for
         SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
         return;
     }
     if (renderer.pixelFormatFailed) {
         os::ShowMessageBox("ChoosePixelFormat failed", "Error");
-        os::PostQuitMessage(0);
+        os::PostQuit(0);
     }
     renderer.glContext = SDL_GL_CreateContext(renderer.window);
     if (renderer.glContext) {
@@ -189,18 +189,18 @@ void SetViewportAndProjection(int32_t width, int32_t height) {
 
 int64_t SaverWindowProcedure(const os::Message& msg) {
     switch (msg.message) {
-        case os::WM_SIZE:
-        case os::WM_PAINT:
+        case os::msg::Size:
+        case os::msg::Paint:
             return 0;
-        case os::WM_KEYDOWN:
-            if (msg.wParam != os::VK_SPACE) os::gRunMode = os::RunMode::Quit;
+        case os::msg::KeyDown:
+            if (msg.wParam != os::key::Space) os::gRunMode = os::RunMode::Quit;
             return 0;
-        case os::WM_CLOSE:
-        case os::WM_LBUTTONDOWN:
+        case os::msg::Close:
+        case os::msg::LeftButtonDown:
             os::gRunMode = os::RunMode::Quit;
             return 0;
         default:
-            return os::DefWindowProc(msg);
+            return os::DefaultWindowProcedure(msg);
     }
 }
 
@@ -217,10 +217,10 @@ void ShutdownRenderer(Renderer& renderer) {
     if (renderer.hostWindow) CloseHostWindow(renderer);
     if (renderer.fullScreen) {
         if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
-        os::ShowCursor(true);
+        os::ShowPointer(true);
     }
     DisplayGuardDone(kGuardModeRestored);
-    os::PostQuitMessage(0);
+    os::PostQuit(0);
 }
 
 void DestroySaverWindow(Renderer& renderer) {

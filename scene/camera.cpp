@@ -70,7 +70,7 @@ void InitCamera(Camera& camera, Vector3 position) {
     SetCameraDefaults(camera, position);
     // The pointer is the user's when a host owns the window: moving it would look like
     // activity to the host.
-    if (!gRenderer.hostWindow) os::SetCursorPos(gRenderer.width / 2, gRenderer.height / 2);
+    if (!gRenderer.hostWindow) os::WarpPointer(gRenderer.width / 2, gRenderer.height / 2);
     ApplyCamera(camera);
 }
 

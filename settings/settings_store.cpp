@@ -13,16 +13,17 @@ namespace {
 
 // Reads one value with its own open, query and close of the key.
 bool ReadValue(std::string_view name, uint32_t* out) {
-    os::HKEY key = nullptr;
-    if (os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kRegistryKey, os::KEY_READ, &key) != os::ERROR_SUCCESS) {
+    os::RegistryHandle key = nullptr;
+    if (os::OpenRegistryKey(os::kCurrentUserKey, kRegistryKey, os::reg::ReadAccess, &key) !=
+        os::reg::Ok) {
         return false;
     }
     uint8_t data[4] = {};
     uint32_t size = sizeof data;
     uint32_t type = 0;
-    bool ok = os::RegQueryValueEx(key, name, &type, data, &size) == os::ERROR_SUCCESS &&
-              type == os::REG_DWORD && size == 4;
-    os::RegCloseKey(key);
+    bool ok = os::QueryRegistryValue(key, name, &type, data, &size) == os::reg::Ok &&
+              type == os::reg::Dword && size == 4;
+    os::CloseRegistryKey(key);
     if (ok) *out = os::ByteReader(data, sizeof data).U32();
     return ok;
 }
@@ -49,7 +50,7 @@ void ApplyDesktopMode(Settings& settings) {
 
 // The eleven values in the order they are stored, as the settings hold them.
 constexpr size_t kStoredValues = 11;
-std::array<os::RegDwordValue, kStoredValues> StoredValues(const Settings& settings) {
+std::array<os::RegistryDword, kStoredValues> StoredValues(const Settings& settings) {
     return {{
         {"Resolution:", uint32_t(settings.currentMode)},
         {"Gamma:", Truncate(settings.gamma)},
@@ -66,7 +67,7 @@ std::array<os::RegDwordValue, kStoredValues> StoredValues(const Settings& settin
 }
 
 // The inverse of StoredValues; a hand-edited value out of range is held to the range.
-void TakeStoredValues(const std::array<os::RegDwordValue, kStoredValues>& v, Settings& settings) {
+void TakeStoredValues(const std::array<os::RegistryDword, kStoredValues>& v, Settings& settings) {
     settings.currentMode = int32_t(v[0].value);
     settings.gamma = Clamped(v[1].value, 4);
     settings.showFps = v[2].value != 0;
@@ -80,13 +81,13 @@ void TakeStoredValues(const std::array<os::RegDwordValue, kStoredValues>& v, Set
     settings.clock24h = v[10].value != 0;
 }
 
-bool StoreValues(std::span<const os::RegDwordValue> values) {
-    os::HKEY key = nullptr;
-    if (os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kRegistryKey, os::KEY_WRITE, &key) != os::ERROR_SUCCESS) {
+bool StoreValues(std::span<const os::RegistryDword> values) {
+    os::RegistryHandle key = nullptr;
+    if (os::CreateRegistryKey(os::kCurrentUserKey, kRegistryKey, os::reg::WriteAccess, &key) != os::reg::Ok) {
         return false;
     }
-    const bool stored = os::RegSetDwordValues(key, values) == os::ERROR_SUCCESS;
-    os::RegCloseKey(key);
+    const bool stored = os::SetRegistryDwords(key, values) == os::reg::Ok;
+    os::CloseRegistryKey(key);
     return stored;
 }
 
@@ -115,7 +116,7 @@ void SaveSettings(const Settings& settings) { StoreValues(StoredValues(settings)
 // in a file that cannot be read) come from the defaults, and only those are written back,
 // as the desktop rule leaves them, so that the key says what the saver uses.
 void LoadSettings(Settings& settings) {
-    std::array<os::RegDwordValue, kStoredValues> values = StoredValues(settings);
+    std::array<os::RegistryDword, kStoredValues> values = StoredValues(settings);
     std::array<bool, kStoredValues> missing{};
     bool anyMissing = false;
     for (size_t i = 0; i < kStoredValues; ++i) {
@@ -125,7 +126,7 @@ void LoadSettings(Settings& settings) {
     if (anyMissing) {
         Settings defaults = settings;
         LoadDefaults(defaults);
-        const std::array<os::RegDwordValue, kStoredValues> fallback = StoredValues(defaults);
+        const std::array<os::RegistryDword, kStoredValues> fallback = StoredValues(defaults);
         for (size_t i = 0; i < kStoredValues; ++i) {
             if (missing[i]) values[i].value = fallback[i].value;
         }
@@ -135,8 +136,8 @@ void LoadSettings(Settings& settings) {
     if (ReadValue("Render scale:", &scale)) settings.renderScalePercent = scale;
     ApplyDesktopMode(settings);
     if (!anyMissing) return;
-    const std::array<os::RegDwordValue, kStoredValues> stored = StoredValues(settings);
-    std::vector<os::RegDwordValue> added;
+    const std::array<os::RegistryDword, kStoredValues> stored = StoredValues(settings);
+    std::vector<os::RegistryDword> added;
     for (size_t i = 0; i < kStoredValues; ++i) {
         if (missing[i]) added.push_back(stored[i]);
     }

@@ -92,7 +92,7 @@ std::optional<std::map<std::string, std::vector<uint8_t>>> UnarExtract(const std
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    os::DeleteFile(path);
+    os::RemoveFile(path);
     return result;
 }
 
