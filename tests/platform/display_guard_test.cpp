@@ -113,6 +113,9 @@ pid_t StartSwitchingSaver(int width, int height) {
         gRenderer.window = CreateSaverWindow("Tindervale", width, height);
         SaveDisplayGamma();
         SetGammaExponent(2.0);
+        // Dies by the signal itself, as a crash without a handler does (a sanitizer's own
+        // handler would turn SIGSEGV into a report and an exit).
+        signal(SIGSEGV, SIG_DFL);
         (void)!write(ready[1], gRenderer.window ? "y" : "n", 1);
         for (;;) pause();
     }
