@@ -276,7 +276,7 @@ bool HostWindowGone(Renderer& renderer) {
 
 namespace {
 
-// Reads the window's events; returns the size the last ConfigureNotify gave, or -1s.
+// Reads the window's events; a ConfigureNotify sets the new size into width and height.
 void ReadHostEvents(int* width, int* height) {
     if (!gHost.display) return;
     while (XPending(gHost.display)) {

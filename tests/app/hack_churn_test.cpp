@@ -2,6 +2,7 @@
 // and loading included: the hack must end by itself, with status 0, every time.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -61,7 +62,11 @@ int EnvInt(const char* name, int fallback) {
 TEST(HackChurn, TheHostWindowDestroyedAtRandomMomentsOfTheFirstThreeSeconds) {
     const int cycles = EnvInt("TV_CHURN_CYCLES", 200);
     const unsigned seed = unsigned(EnvInt("TV_CHURN_SEED", 33));
-    constexpr int kAtOnce = 8;  // hacks started side by side, each in its own window
+    // Hacks started side by side, each in its own window: two a core, at most eight, so that
+    // on a small machine most still take their window over before it goes.
+    cpu_set_t cpus;
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+    const int kAtOnce = std::clamp(cores * 2, 2, 8);
     constexpr int kWindowMs = 3000;
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);

@@ -95,6 +95,7 @@ pid_t SpawnHackWithErrors(const std::vector<std::string>& args, const std::vecto
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);  // anything on standard output as well
     pid_t pid = SpawnWith(HackProgram(), args, environment, nullptr, &actions);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
