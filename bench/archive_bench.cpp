@@ -11,10 +11,10 @@
 #include <unordered_map>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "os/os.h"
-#include "tests/archive/rar20_writer.h"
-#include "tests/archive/rar_test_support.h"
+#include "tests/support/rar20_writer.h"
+#include "tests/support/rar_test_support.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

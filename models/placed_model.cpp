@@ -75,17 +75,12 @@ namespace {
 
 void DestroyInstance(ModelInstance* instance) { delete instance; }
 
-ModelInstancePtr BuildPlacedInstance(std::string_view modelName, Quaternion rotation, Vector3* size) {
+}  // namespace
+
+ModelInstancePtr BuildPlacedModelInstance(std::string_view modelName, Quaternion rotation, Vector3* size) {
     ModelInstancePtr instance(new ModelInstance, HookDeleter<ModelInstance>{DestroyInstance});
     GetModelInstance(*instance, modelName);
     instance->rotation = rotation;
     if (size) *size = instance->size;
     return instance;
-}
-
-}  // namespace
-
-void ConnectModels() {
-    gWorldHooks.buildModelInstance = BuildPlacedInstance;
-    gWorldHooks.drawPlacedModel = DrawPlacedModel;
 }

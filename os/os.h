@@ -73,9 +73,15 @@ struct ProcessInfo {
     uint32_t uid = 0;     // real user
     bool live = true;     // false for a zombie or a process on its way out
     std::string display;  // DISPLAY it was started with; empty when unset or unreadable
+    // The executable file (device and inode), which any name or link of it shares; 0 when
+    // it cannot be read (another user's process).
+    uint64_t fileDevice = 0, fileInode = 0;
+    bool daemonHack = false;  // started with XSCREENSAVER_WINDOW: a screensaver daemon's hack
 };
 // Every process of the system.
 std::vector<ProcessInfo> ListProcesses();
+// This process as ListProcesses sees it.
+ProcessInfo CurrentProcess();
 // This process's user and the X display it was started for.
 uint32_t CurrentUserId();
 std::string CurrentDisplay();

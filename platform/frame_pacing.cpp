@@ -35,3 +35,11 @@ void PaceFrame(Renderer& renderer) {
     renderer.frameDeadline = NextFrameDeadline(renderer.frameDeadline, now, renderer.framePeriod);
     os::SleepUntil(renderer.frameDeadline);
 }
+
+void CapFrameRate(Renderer& renderer, int64_t microseconds) {
+    if (microseconds <= 0) return;
+    const int64_t period = microseconds * os::PerformanceFrequency() / 1'000'000;
+    if (period <= renderer.framePeriod) return;
+    renderer.framePeriod = period;
+    os::ReadPerformanceCounter(&renderer.frameDeadline);
+}

@@ -44,8 +44,7 @@ Vector3 ReadVector(os::ByteReader& reader) {
 
 bool ReadCameraPath(os::ByteReader& reader, Camera& camera) {
     const uint32_t keys = reader.U32();
-    // A key is a position, an orientation and a field of view: 32 bytes.
-    if (!reader.CountFits(keys, 32)) return false;
+    if (!reader.CountFits(keys, bss::kCameraKeyBytes)) return false;
     camera.keyPositions.resize(keys);
     camera.keyOrientations.resize(keys);
     camera.keyFieldsOfView.resize(keys);

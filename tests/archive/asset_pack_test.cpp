@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "os/os.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

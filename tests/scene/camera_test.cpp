@@ -5,9 +5,9 @@
 #include "os/os.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
-#include "tests/scene/scene_fixture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/own_display.h"
+#include "tests/support/scene_fixture.h"
 
 namespace {
 
