@@ -70,7 +70,7 @@ std::string HackUsage(bool full);
 // "tindervale " and the version.
 std::string VersionText();
 // Runs the hack until its host ends it; returns the exit status (1 after a message on
-// stderr when the command line or the window is unusable).
+// stderr when the command line, the window or its GL context is unusable).
 int RunHack(const HackOptions& options);
 
 int SaverMain(int argc, char** argv);

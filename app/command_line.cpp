@@ -17,14 +17,24 @@ std::string CommandLineFromArgs(int argc, char** argv) {
 
 namespace {
 
-// Reads the decimal number at the first digit after `from`; false when there is none.
+// Reads the number at the first digit after `from`; false when there is none. X tools
+// print window ids in hex, so "0x" followed by a hex digit starts a hex number, as the
+// hack's -window-id takes it.
 bool ReadWindowNumber(std::string_view text, size_t from, int32_t* out) {
     size_t i = from;
     while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
     if (i == text.size()) return false;
     uint32_t value = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        value = value * 10 + uint32_t(text[i++] - '0');  // wraps like the 32-bit original
+    if (text[i] == '0' && i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        for (i += 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+            const char c = char(std::tolower(static_cast<unsigned char>(text[i])));
+            value = value * 16 + uint32_t(c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+    } else {
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            value = value * 10 + uint32_t(text[i++] - '0');  // wraps like the 32-bit original
+        }
     }
     *out = int32_t(value);
     return true;

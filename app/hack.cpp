@@ -47,6 +47,7 @@ int RunHack(const HackOptions& options) {
         os::LogLine("Sound initialized");
     }
     RunMainLoop();
+    const bool drew = !gRenderer.cannotDraw;
     ShutdownSaver();
-    return 0;
+    return drew ? 0 : 1;
 }

@@ -41,6 +41,7 @@ void RunSaver() {
     os::LogLine("Creating window...");
     if (!gRenderer.window) {
         os::LogLine("Create Window failed!");
+        os::ReportFailure(os::InitVideo() ? "the saver's window could not be created" : "no X display to draw on");
         return;
     }
     gRenderer.windowId = WindowNumber(gRenderer.window);
@@ -62,15 +63,23 @@ void RunSaver() {
 void LoadSequence() {
     gRenderer.renderScale = RenderScaleFromPercent(gSettings.renderScalePercent);
     StartOpenGl(gRenderer);
+    if (gRenderer.cannotDraw) return;  // said so; nothing of the room could be shown
     os::LogLine("Loading data...");
     gTransitionPending = 0;
     gTransitionAlpha = 0;
-    DrawLoadingScreen();
-    LoadOverlayTextures();
     ConnectWorld();
+    // A host may destroy its window at any moment of loading; after that nothing more is
+    // loaded or drawn, and the run ends through the normal shutdown.
+    if (HostWindowGone(gRenderer)) return;
+    DrawLoadingScreen();
+    if (HostWindowGone(gRenderer)) return;
+    LoadOverlayTextures();
+    if (HostWindowGone(gRenderer)) return;
     LoadScene();
     os::LogLine("Loading models");
+    if (HostWindowGone(gRenderer)) return;
     WarmUpSnapshotCopy(gRenderer);
+    if (HostWindowGone(gRenderer)) return;
     WarmUpScenePasses(gScene);
 }
 

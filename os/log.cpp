@@ -22,6 +22,11 @@ void LogLine(std::string_view text) {
     if (!ok) CloseLog();
 }
 
+void ReportFailure(std::string_view text) {
+    std::fprintf(stderr, "Tindervale: %.*s\n", int(text.size()), text.data());
+    LogLine(text);
+}
+
 void CloseLog() {
     if (gLog) std::fclose(gLog);
     gLog = nullptr;

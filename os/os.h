@@ -112,6 +112,9 @@ std::string Cp1251ToUtf8(std::string_view text);
 void OpenLog(const std::string& path);
 void LogLine(std::string_view text);
 void CloseLog();
+// A failure that ends a mode or leaves a part of the saver off, in one line on stderr (as
+// "Tindervale: text") and in the log: nothing that stops the saver is silent.
+void ReportFailure(std::string_view text);
 // Decimal text with up to six significant digits, as the log lines write numbers.
 std::string FormatNumber(double value);
 
@@ -208,6 +211,9 @@ void RemoveFile(const std::string& path);
 void* OpenLibraryFromBytes(const unsigned char* data, size_t size);  // null on failure
 void* LibrarySymbol(void* library, const char* name);                // null when absent
 void CloseLibrary(void* library);
+// Why the last OpenLibraryFromBytes failed, as the system's loader says it; empty when it
+// does not say.
+std::string LibraryLoadError();
 
 // ---------------------------------------------------------------------------- resources
 // Files linked into the executable, found by type name (without regard to case) and id: a
@@ -242,8 +248,9 @@ void SetShellOpenRecorder(ShellOpenRecorder recorder);  // empty restores the ha
 // Only reg::Dword values are kept. Every write replaces the file atomically, so a crash
 // leaves either the old or the new content; a file that is a symbolic link has its target
 // replaced. A file that cannot be parsed, or a value of another type, reads as absent, and
-// lines the store does not understand survive writes; a damaged file is kept aside (the
-// last three), and temporary files of killed writers are removed.
+// lines the store does not understand survive writes; a damaged file, or one whose value of
+// another type a write replaces, is kept aside (the last three). Temporary files whose
+// writer is no longer running are removed when a process first opens the key.
 
 // Status codes, value type and access rights keep the registry's own numbers.
 namespace reg {

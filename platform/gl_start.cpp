@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,29 @@ namespace {
 std::string GlString(GLenum name) {
     const GLubyte* text = glGetString(name);
     return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// A context that cannot draw (none made, an indirect one the server refuses, a driver that
+// answers without rendering) would show a black window for ever: the clear colour of a
+// pixel must come back. Only a back buffer is read, whose pixels are all ours; the frame
+// cleared here is never shown.
+std::string WhyTheContextCannotDraw(const Renderer& renderer) {
+    if (renderer.window && !renderer.glContext) return "none could be made";
+    if (GlString(GL_VERSION).empty()) return "no version string";
+    GLint doubleBuffered = 0;
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    if (!doubleBuffered || renderer.clientWidth <= 0 || renderer.clientHeight <= 0) return {};
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const uint8_t want[3] = {64, 128, 191};
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(int(pixel[i]) - int(want[i])) > 12) return "a cleared pixel does not read back";
+    }
+    return {};
 }
 
 }  // namespace
@@ -38,6 +62,17 @@ void StartOpenGl(Renderer& renderer) {
     CreateGlContext(renderer);
     InvalidateGlState();  // a new context starts from GL's defaults, not from what we recorded
     renderer.fadeAlpha = 1.0f;
+    renderer.cannotDraw = false;
+    if (!HostWindowGone(renderer)) {
+        const std::string why = WhyTheContextCannotDraw(renderer);
+        if (!why.empty()) {
+            renderer.cannotDraw = true;
+            os::ReportFailure("the OpenGL context cannot draw (" + why + ")");
+            os::gRunMode = os::RunMode::Quit;
+            os::PostQuit(0);
+            return;
+        }
+    }
 
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -63,6 +63,7 @@ struct Renderer {
     void* glContext = nullptr;
     uint32_t windowId = 0;
     bool pixelFormatFailed = false;  // no GL visual could be had for the window (CreateSaverWindow)
+    bool cannotDraw = false;  // the context StartOpenGl made draws nothing: the run is ending
     int32_t clientWidth = 0, clientHeight = 0;
     int32_t width = 0, height = 0, bitsPerPixel = 0;
     bool fullScreen = false;
@@ -219,6 +220,11 @@ bool CreateHostGlContext(Renderer& renderer);
 // Handles the window's events: a new size moves the viewport, projection and snapshot size
 // along; the window's destruction (or a close request for our own) sets RunMode to Quit.
 void PumpHostWindow(Renderer& renderer);
+// Reads the window's events without touching GL: for the moments before a context is bound.
+void PumpHostWindowEvents();
+// True once the host has destroyed the window (the run is then ending): from then on nothing
+// may be drawn, and loading stops. Always false without a host window.
+bool HostWindowGone(Renderer& renderer);
 // Gamma inside the window only, applied to each finished frame; 1 leaves the colours.
 void SetWindowGammaExponent(double exponent);
 void SwapHostWindow(Renderer& renderer);

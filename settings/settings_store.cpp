@@ -1,6 +1,9 @@
 // The settings in the per-user registry key: eleven DWORD values, and the render scale that
 // only the user writes.
+#include <array>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "os/byte_reader.h"
 #include "os/os.h"
@@ -25,11 +28,6 @@ bool ReadValue(std::string_view name, uint32_t* out) {
     return ok;
 }
 
-uint32_t ReadValueOrZero(std::string_view name) {
-    uint32_t value = 0;
-    return ReadValue(name, &value) ? value : 0;
-}
-
 // Floats are kept as their integer part (toward zero); nothing negative or beyond 32 bits.
 uint32_t Truncate(float value) {
     if (!(value > 0)) return 0;
@@ -48,6 +46,49 @@ void ApplyDesktopMode(Settings& settings) {
     os::ScreenSize screen = os::PrimaryScreenSize();
     settings.videoModes[kDesktopMode] = {screen.width, screen.height, 16};
     settings.currentMode = kDesktopMode;
+}
+
+// The eleven values in the order they are stored, as the settings hold them.
+constexpr size_t kStoredValues = 11;
+std::array<os::RegistryDword, kStoredValues> StoredValues(const Settings& settings) {
+    return {{
+        {"Resolution:", uint32_t(settings.currentMode)},
+        {"Gamma:", Truncate(settings.gamma)},
+        {"Fps:", settings.showFps != 0},
+        {"Clock:", settings.showTime != 0},
+        {"ExitMM:", settings.exitOnMouseMove != 0},
+        {"Enable sound:", settings.soundEffectsEnabled != 0},
+        {"Enable music:", settings.musicEnabled != 0},
+        {"Music volume:", Truncate(settings.musicVolume)},
+        {"Sound volume:", Truncate(settings.volume)},
+        {"Usemon:", settings.useDesktopMode != 0},
+        {"Style24h:", settings.clock24h != 0},
+    }};
+}
+
+// The inverse of StoredValues; a hand-edited value out of range is held to the range.
+void TakeStoredValues(const std::array<os::RegistryDword, kStoredValues>& v, Settings& settings) {
+    settings.currentMode = int32_t(v[0].value);
+    settings.gamma = Clamped(v[1].value, 4);
+    settings.showFps = v[2].value != 0;
+    settings.showTime = v[3].value != 0;
+    settings.exitOnMouseMove = v[4].value != 0;
+    settings.soundEffectsEnabled = v[5].value != 0;
+    settings.musicEnabled = v[6].value != 0;
+    settings.musicVolume = Clamped(v[7].value, 100);
+    settings.volume = Clamped(v[8].value, 100);
+    settings.useDesktopMode = v[9].value != 0;
+    settings.clock24h = v[10].value != 0;
+}
+
+bool StoreValues(std::span<const os::RegistryDword> values) {
+    os::RegistryHandle key = nullptr;
+    if (os::CreateRegistryKey(os::kCurrentUserKey, kRegistryKey, os::reg::WriteAccess, &key) != os::reg::Ok) {
+        return false;
+    }
+    const bool stored = os::SetRegistryDwords(key, values) == os::reg::Ok;
+    os::CloseRegistryKey(key);
+    return stored;
 }
 
 }  // namespace
@@ -69,51 +110,36 @@ void LoadDefaults(Settings& settings) {
 // The eleven values go into the key in one replacement of its file: a kill at any moment
 // leaves the key as it was or complete, never with values missing. A key that cannot be
 // opened is skipped silently.
-void SaveSettings(const Settings& settings) {
-    const os::RegistryDword values[] = {
-        {"Resolution:", uint32_t(settings.currentMode)},
-        {"Gamma:", Truncate(settings.gamma)},
-        {"Fps:", settings.showFps != 0},
-        {"Clock:", settings.showTime != 0},
-        {"ExitMM:", settings.exitOnMouseMove != 0},
-        {"Enable sound:", settings.soundEffectsEnabled != 0},
-        {"Enable music:", settings.musicEnabled != 0},
-        {"Music volume:", Truncate(settings.musicVolume)},
-        {"Sound volume:", Truncate(settings.volume)},
-        {"Usemon:", settings.useDesktopMode != 0},
-        {"Style24h:", settings.clock24h != 0},
-    };
-    os::RegistryHandle key = nullptr;
-    if (os::CreateRegistryKey(os::kCurrentUserKey, kRegistryKey, os::reg::WriteAccess, &key) !=
-        os::reg::Ok) {
-        return;
-    }
-    os::SetRegistryDwords(key, values);
-    os::CloseRegistryKey(key);
-}
+void SaveSettings(const Settings& settings) { StoreValues(StoredValues(settings)); }
 
+// Each value the key holds is kept; only the ones it lacks (all of them on a first run, or
+// in a file that cannot be read) come from the defaults, and only those are written back,
+// as the desktop rule leaves them, so that the key says what the saver uses.
 void LoadSettings(Settings& settings) {
-    uint32_t resolution = 0;
-    if (!ReadValue("Resolution:", &resolution)) {
-        // First run (or a key we cannot read): the shipped defaults, stored as the desktop
-        // rule leaves them so that the key says what the saver uses.
-        LoadDefaults(settings);
-        ApplyDesktopMode(settings);
-        SaveSettings(settings);
-        return;
+    std::array<os::RegistryDword, kStoredValues> values = StoredValues(settings);
+    std::array<bool, kStoredValues> missing{};
+    bool anyMissing = false;
+    for (size_t i = 0; i < kStoredValues; ++i) {
+        missing[i] = !ReadValue(values[i].name, &values[i].value);
+        anyMissing = anyMissing || missing[i];
     }
-    settings.currentMode = int32_t(resolution);
-    settings.gamma = Clamped(ReadValueOrZero("Gamma:"), 4);
-    settings.showFps = ReadValueOrZero("Fps:") != 0;
-    settings.showTime = ReadValueOrZero("Clock:") != 0;
-    settings.exitOnMouseMove = ReadValueOrZero("ExitMM:") != 0;
-    settings.soundEffectsEnabled = ReadValueOrZero("Enable sound:") != 0;
-    settings.musicEnabled = ReadValueOrZero("Enable music:") != 0;
-    settings.musicVolume = Clamped(ReadValueOrZero("Music volume:"), 100);
-    settings.volume = Clamped(ReadValueOrZero("Sound volume:"), 100);
-    settings.useDesktopMode = ReadValueOrZero("Usemon:") != 0;
-    settings.clock24h = ReadValueOrZero("Style24h:") != 0;
+    if (anyMissing) {
+        Settings defaults = settings;
+        LoadDefaults(defaults);
+        const std::array<os::RegistryDword, kStoredValues> fallback = StoredValues(defaults);
+        for (size_t i = 0; i < kStoredValues; ++i) {
+            if (missing[i]) values[i].value = fallback[i].value;
+        }
+    }
+    TakeStoredValues(values, settings);
     uint32_t scale = 100;
     if (ReadValue("Render scale:", &scale)) settings.renderScalePercent = scale;
     ApplyDesktopMode(settings);
+    if (!anyMissing) return;
+    const std::array<os::RegistryDword, kStoredValues> stored = StoredValues(settings);
+    std::vector<os::RegistryDword> added;
+    for (size_t i = 0; i < kStoredValues; ++i) {
+        if (missing[i]) added.push_back(stored[i]);
+    }
+    StoreValues(added);
 }

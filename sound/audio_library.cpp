@@ -38,12 +38,17 @@ bool LoadAudioLibrary() {
     if (sound.libraryHandle) return true;
     const ResourceBlob blob = FindResourceBlob(kAudioLibraryResourceType, kAudioLibraryResourceId);
     if (blob.data) sound.libraryHandle = os::OpenLibraryFromBytes(blob.data, blob.size);
+    std::string why = !blob.data ? "missing" : "not loadable";
+    if (blob.data && !sound.libraryHandle) {
+        const std::string error = os::LibraryLoadError();
+        if (!error.empty()) why += " (" + error + ")";
+    }
     if (sound.libraryHandle && ResolveEntryPoints(sound.libraryHandle, sound.api)) return true;
+    if (sound.libraryHandle) why = "incomplete";
 
     if (sound.libraryHandle) os::CloseLibrary(sound.libraryHandle);
     sound.libraryHandle = nullptr;
     sound.api = AudioLibrary{};
-    const char* why = !blob.data ? "missing" : "not loadable";
-    os::LogLine(std::string("Audio library ") + why + ": running without music");
+    os::ReportFailure("audio library " + why + ": running without music");
     return false;
 }

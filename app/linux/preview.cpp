@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -225,6 +226,15 @@ void RunPreview() {
     os::LogLine("Creating window...");
     if (!created) {
         os::LogLine("Create Window failed!");
+        if (gParentWindowNumber <= 0) {
+            os::ReportFailure("the preview needs the id of the window to draw in");
+        } else if (!preview.display) {
+            os::ReportFailure("no X display for the preview");
+        } else {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%x", unsigned(gParentWindowNumber));
+            os::ReportFailure(std::string("there is no such window for the preview (window ") + id + ")");
+        }
         ReleasePreview(preview);
         return;
     }

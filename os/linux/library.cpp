@@ -57,6 +57,10 @@ void* OpenLibraryFromBytes(const unsigned char* data, size_t size) {
     return library;
 }
 
+std::string LibraryLoadError() {
+    const char* error = dlerror();
+    return error ? error : "";
+}
 
 void* LibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
 

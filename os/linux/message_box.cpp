@@ -1,12 +1,41 @@
 #include <SDL.h>
 #include <iconv.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include "os/system.h"
 
 namespace os {
 
+namespace {
+// The toolkit shows a box from a child process of its own and waits for it. A saver killed
+// meanwhile must take the box with it: the child asks to be killed when its parent goes,
+// and goes at once if the parent has gone already.
+volatile sig_atomic_t gShowingBox = 0;
+pid_t gBoxParent = 0;
+
+void TieBoxToParent() {
+    if (!gShowingBox) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != gBoxParent) _exit(0);
+}
+
+void InstallForkHook() {
+    static const bool installed = pthread_atfork(nullptr, nullptr, TieBoxToParent) == 0;
+    (void)installed;
+}
+}  // namespace
+
 bool system::ShowMessageBox(const std::string& text, const std::string& caption) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0;
+    InstallForkHook();
+    gBoxParent = getpid();
+    gShowingBox = 1;
+    const int shown =
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+    gShowingBox = 0;
+    return shown == 0;
 }
 
 std::string Cp1251ToUtf8(std::string_view text) {

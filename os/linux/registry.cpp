@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,39 +143,77 @@ bool WriteAll(int fd, std::string_view text) {
 }
 
 constexpr std::string_view kTempPrefix = ".registry.";
-// A writer holds its temporary file for the moments of one write; one this old was left by
-// a writer that was killed.
+// Where locks are not to be had, a temporary this old was left by a writer that was killed:
+// a writer holds its file for the moments of one write.
 constexpr time_t kStaleTempSeconds = 60;
 
-// Removes temporary files that killed writers left in the folder.
+bool IsTemporaryName(std::string_view name) {
+    return name.size() == kTempPrefix.size() + 6 && name.substr(0, kTempPrefix.size()) == kTempPrefix;
+}
+
+// Removes the temporary files of writers that are no longer running. A writer holds a lock
+// on its file from creation to rename, so a file whose lock can be had has no writer; the
+// name is checked to be that very file before it goes.
 void RemoveStaleTemporaries(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     const time_t now = time(nullptr);
     while (dirent* entry = readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name.size() != kTempPrefix.size() + 6 || name.substr(0, kTempPrefix.size()) != kTempPrefix) continue;
-        struct stat info {};
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (now - info.st_mtime >= kStaleTempSeconds) unlinkat(dirfd(dir), entry->d_name, 0);
+        if (!IsTemporaryName(entry->d_name)) continue;
+        int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        bool stale = false;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                stale = true;
+            } else if (errno != EWOULDBLOCK) {
+                stale = now - held.st_mtime >= kStaleTempSeconds;  // no locks on this file system
+            }
+        }
+        if (stale && fstatat(dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+        close(fd);
     }
     closedir(dir);
 }
 
+// A temporary file beside the target, locked for as long as it is ours: one that a cleaner
+// removed between its creation and the lock is made again.
+int CreateLockedTemporary(const std::string& folder, std::string* temp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        *temp = folder + "/" + std::string(kTempPrefix) + "XXXXXX";
+        int fd = mkostemp(temp->data(), O_CLOEXEC);  // mode 0600
+        if (fd < 0) return -1;
+        struct stat held {}, named {};
+        const bool locked = flock(fd, LOCK_EX) == 0 || errno != EINTR;
+        if (locked && fstat(fd, &held) == 0 && stat(temp->c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
+
 // Writes a temporary file beside `path`, flushes it to the disk and renames it over `path`:
-// readers and a crash at any moment see the old file or the new one, never a mix.
+// readers and a crash at any moment see the old file or the new one, never a mix. The file
+// stays open, and so locked, until the rename is done.
 bool ReplaceFile(const std::string& path, std::string_view text) {
     std::string folder = path.substr(0, path.rfind('/'));
     RemoveStaleTemporaries(folder);
-    std::string temp = folder + "/" + std::string(kTempPrefix) + "XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+    std::string temp;
+    int fd = CreateLockedTemporary(folder, &temp);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
+    const bool ok = WriteAll(fd, text) && fsync(fd) == 0;
     if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
+        close(fd);
         return false;
     }
+    close(fd);
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);  // makes the rename itself durable
@@ -330,17 +369,22 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 // Puts the value into the lines: over its earlier definition (any type), else at the end
 // of the key's section, else in a new section at the end. Every other line stays as it was.
-void PutValue(std::vector<std::string>& lines, std::string_view section, std::string_view name,
+// Returns true when a definition that was not a number of ours goes (another type, a
+// damaged value): something the user wrote is lost unless it is kept aside.
+bool PutValue(std::vector<std::string>& lines, std::string_view section, std::string_view name,
               uint32_t number) {
     std::string newLine = FormatValueLine(name, number);
     std::vector<size_t> defined;
+    bool lossy = false;
     ForEachValue(lines, section, [&](size_t i, const ValueLine& value) {
-        if (EqualNoCase(value.name, name)) defined.push_back(i);
+        if (!EqualNoCase(value.name, name)) return;
+        defined.push_back(i);
+        if (!value.dword) lossy = true;
     });
     if (!defined.empty()) {
         lines[defined[0]] = newLine;
         for (size_t k = defined.size(); k-- > 1;) lines.erase(lines.begin() + ptrdiff_t(defined[k]));
-        return;
+        return lossy;
     }
     std::optional<size_t> insertAt;
     bool inSection = false;
@@ -354,11 +398,12 @@ void PutValue(std::vector<std::string>& lines, std::string_view section, std::st
     }
     if (insertAt) {
         lines.insert(lines.begin() + ptrdiff_t(*insertAt), newLine);
-        return;
+        return false;
     }
     if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
     lines.push_back("[" + std::string(section) + "]");
     lines.push_back(newLine);
+    return false;
 }
 
 // Damaged files kept aside, newest first: "registry.reg.bad", then ".bad.1", ".bad.2".
@@ -368,12 +413,13 @@ std::string DamagedCopy(const std::string& path, int age) {
     return path + ".bad" + (age == 0 ? "" : "." + std::to_string(age));
 }
 
-// Writes the document back to the file the path leads to; a damaged file is kept beside it
-// so that a hand edit gone wrong is not lost, and the few damaged files before it as well.
-bool StoreDocument(const std::string& path, const Document& doc) {
+// Writes the document back to the file the path leads to; a damaged file, or one losing a
+// line the user wrote, is kept beside it so that a hand edit gone wrong is not lost, and the
+// few such files before it as well.
+bool StoreDocument(const std::string& path, const Document& doc, bool keepAside) {
     const std::string file = LinkTarget(path);
     struct stat info {};
-    if (doc.state == FileState::Damaged && stat(file.c_str(), &info) == 0 && info.st_size > 0) {
+    if ((doc.state == FileState::Damaged || keepAside) && stat(file.c_str(), &info) == 0 && info.st_size > 0) {
         unlink(DamagedCopy(file, kKeptDamagedCopies - 1).c_str());
         for (int age = kKeptDamagedCopies - 1; age > 0; --age) {
             rename(DamagedCopy(file, age - 1).c_str(), DamagedCopy(file, age).c_str());
@@ -402,6 +448,9 @@ int32_t OpenKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
     std::string folder = KeyFolder(*path);
     if (folder.empty()) return create ? reg::AccessDenied : reg::NotFound;
     std::string file = folder + "/" + std::string(kFileName);
+    // The first time a process opens a key, temporaries its killed writers left go.
+    static std::set<std::string> cleaned;
+    if (cleaned.insert(folder).second) RemoveStaleTemporaries(folder);
     if (create) {
         if (!MakeFolders(folder)) return reg::AccessDenied;
         Document doc = ReadDocument(file);
@@ -487,9 +536,11 @@ int32_t SetRegistryDwords(RegistryHandle key, std::span<const RegistryDword> val
     if (folder.empty() || !MakeFolders(folder)) return reg::AccessDenied;
     std::string file = folder + "/" + std::string(kFileName);
     Document doc = EditableDocument(file);
-    for (const RegistryDword& value : values)
-        PutValue(doc.lines, SectionName(key->path), value.name, value.value);
-    return StoreDocument(file, doc) ? reg::Ok : reg::AccessDenied;
+    bool lossy = false;
+    for (const RegistryDword& value : values) {
+        lossy = PutValue(doc.lines, SectionName(key->path), value.name, value.value) || lossy;
+    }
+    return StoreDocument(file, doc, lossy) ? reg::Ok : reg::AccessDenied;
 }
 
 int32_t CloseRegistryKey(RegistryHandle key) {

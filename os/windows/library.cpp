@@ -96,4 +96,9 @@ void CloseLibrary(void* library) {
     gFiles.erase(it);
 }
 
+std::string LibraryLoadError() {
+    const DWORD error = GetLastError();
+    return error ? "error " + std::to_string(error) : "";
+}
+
 }  // namespace os

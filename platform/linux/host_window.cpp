@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -21,6 +22,11 @@ struct HostWindow {
     GLXFBConfig config = nullptr;
     bool doubleBuffered = false;
     GLXContext context = nullptr;
+    // An unmapped window of our own on the same visual: the context moves onto it when the
+    // host's window goes, so that what is still loaded and released never reaches a drawable
+    // the server no longer has.
+    Window spare = 0;
+    Colormap spareColormap = 0;
     Atom deleteWindow = 0;
     double gammaExponent = 1.0;
     bool gone = false;  // the host destroyed the window
@@ -28,8 +34,13 @@ struct HostWindow {
 HostWindow gHost;
 
 // A host window can vanish between two requests; its errors must not end the process
-// (Xlib's default handler exits), the next DestroyNotify ends the run instead.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+// (Xlib's default handler exits), the next DestroyNotify ends the run instead. Counted so
+// that taking the window over can tell a window that is not there.
+int gXErrors = 0;
+int CountXError(Display*, XErrorEvent*) {
+    ++gXErrors;
+    return 0;
+}
 
 int ConfigAttrib(Display* display, GLXFBConfig config, int attribute) {
     int value = 0;
@@ -90,7 +101,9 @@ Window VirtualRoot(Display* display, int screen) {
 }
 
 void Fail(const char* text, unsigned long window) {
-    std::fprintf(stderr, "Tindervale: %s (window 0x%lx)\n", text, window);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    os::ReportFailure(std::string(text) + " (window " + id + ")");
     if (gHost.display) XCloseDisplay(gHost.display);
     gHost = HostWindow{};
 }
@@ -146,10 +159,10 @@ void ApplyWindowGamma(const Renderer& renderer) {
 
 // A fresh host record on a connection of its own; says why on stderr when there is none.
 bool OpenHostDisplay() {
-    XSetErrorHandler(IgnoreXError);
+    XSetErrorHandler(CountXError);
     gHost = HostWindow{};
     gHost.display = XOpenDisplay(nullptr);
-    if (!gHost.display) std::fprintf(stderr, "Tindervale: cannot open the X display\n");
+    if (!gHost.display) os::ReportFailure("no X display to draw on");
     return gHost.display != nullptr;
 }
 
@@ -158,8 +171,13 @@ bool OpenHostDisplay() {
 bool OpenHostWindow(Renderer& renderer, unsigned long window) {
     if (!OpenHostDisplay()) return false;
     if (window == 0) window = VirtualRoot(gHost.display, DefaultScreen(gHost.display));
+    // The window's destruction is watched before anything else is asked of it: a window
+    // that goes after this request sends its DestroyNotify, one that went before fails the
+    // attribute read below.
+    gXErrors = 0;
+    XSelectInput(gHost.display, window, StructureNotifyMask);
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(gHost.display, window, &attributes)) {
+    if (!XGetWindowAttributes(gHost.display, window, &attributes) || gXErrors != 0) {
         Fail("there is no such window", window);
         return false;
     }
@@ -171,8 +189,6 @@ bool OpenHostWindow(Renderer& renderer, unsigned long window) {
         return false;
     }
     gHost.doubleBuffered = ConfigAttrib(gHost.display, gHost.config, GLX_DOUBLEBUFFER) != 0;
-    XSelectInput(gHost.display, window, StructureNotifyMask);
-    XSync(gHost.display, False);
     renderer.hostWindow = window;
     renderer.bitsPerPixel = attributes.depth >= 24 ? 32 : 16;
     TakeSize(renderer, attributes.width, attributes.height);
@@ -226,33 +242,86 @@ bool CreateOwnHostWindow(Renderer& renderer, const WindowPlace& place, const cha
     return true;
 }
 
-bool CreateHostGlContext(Renderer&) {
-    if (!gHost.display || !gHost.config) return false;
-    // A context of the old kind: everything of fixed-function OpenGL is there.
-    gHost.context = glXCreateNewContext(gHost.display, gHost.config, GLX_RGBA_TYPE, nullptr, True);
-    if (gHost.context && glXMakeCurrent(gHost.display, gHost.window, gHost.context)) return true;
-    std::fprintf(stderr, "Tindervale: no OpenGL context for window 0x%lx\n", gHost.window);
-    return false;
+namespace {
+
+// The spare drawable, made while nothing has gone wrong yet.
+void CreateSpareWindow() {
+    XVisualInfo* visual = glXGetVisualFromFBConfig(gHost.display, gHost.config);
+    if (!visual) return;
+    const Window root = RootWindow(gHost.display, visual->screen);
+    XSetWindowAttributes set{};
+    gHost.spareColormap = XCreateColormap(gHost.display, root, visual->visual, AllocNone);
+    set.colormap = gHost.spareColormap;
+    set.border_pixel = 0;
+    gHost.spare = XCreateWindow(gHost.display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput, visual->visual,
+                                CWColormap | CWBorderPixel, &set);
+    XFree(visual);
 }
 
-void PumpHostWindow(Renderer& renderer) {
+// The host's window is gone: nothing is drawn or swapped any more, and the context carries
+// on over the spare window until it is released.
+void LoseWindow() {
+    if (gHost.gone) return;
+    gHost.gone = true;
+    os::gRunMode = os::RunMode::Quit;
+    if (gHost.context && gHost.spare) glXMakeCurrent(gHost.display, gHost.spare, gHost.context);
+}
+
+}  // namespace
+
+bool CreateHostGlContext(Renderer&) {
+    if (!gHost.display || !gHost.config) return false;
+    CreateSpareWindow();
+    // A context of the old kind: everything of fixed-function OpenGL is there.
+    gHost.context = glXCreateNewContext(gHost.display, gHost.config, GLX_RGBA_TYPE, nullptr, True);
+    // A window that went before this point is never bound at all.
+    PumpHostWindowEvents();
+    if (gHost.context && !gHost.gone && glXMakeCurrent(gHost.display, gHost.window, gHost.context)) return true;
+    if (gHost.gone) {
+        if (gHost.context && gHost.spare) glXMakeCurrent(gHost.display, gHost.spare, gHost.context);
+        return true;  // the run ends through the window's destruction, not as a failure
+    }
+    return false;  // GL start-up finds the context unusable and says so
+}
+
+bool HostWindowGone(Renderer& renderer) {
+    if (!renderer.hostWindow) return false;
+    PumpHostWindow(renderer);
+    return gHost.gone;
+}
+
+namespace {
+
+// Reads the window's events; a ConfigureNotify sets the new size into width and height.
+void ReadHostEvents(int* width, int* height) {
     if (!gHost.display) return;
-    int width = renderer.width, height = renderer.height;
     while (XPending(gHost.display)) {
         XEvent event;
         XNextEvent(gHost.display, &event);
         if (event.type == ConfigureNotify && event.xconfigure.window == gHost.window) {
-            width = event.xconfigure.width;
-            height = event.xconfigure.height;
+            *width = event.xconfigure.width;
+            *height = event.xconfigure.height;
         } else if (event.type == DestroyNotify && event.xdestroywindow.window == gHost.window) {
-            gHost.gone = true;
-            os::gRunMode = os::RunMode::Quit;
+            LoseWindow();
         } else if (event.type == ClientMessage && gHost.own &&
                    Atom(event.xclient.data.l[0]) == gHost.deleteWindow) {
             os::gRunMode = os::RunMode::Quit;
         }
     }
-    if (width == renderer.width && height == renderer.height) return;
+}
+
+}  // namespace
+
+void PumpHostWindowEvents() {
+    int width = -1, height = -1;
+    ReadHostEvents(&width, &height);
+}
+
+void PumpHostWindow(Renderer& renderer) {
+    if (!gHost.display) return;
+    int width = renderer.width, height = renderer.height;
+    ReadHostEvents(&width, &height);
+    if (gHost.gone || (width == renderer.width && height == renderer.height)) return;
     TakeSize(renderer, width, height);
     SetViewportAndProjection(width, height);
     ResizeSnapshot(renderer);
@@ -273,11 +342,17 @@ void SwapHostWindow(Renderer& renderer) {
     }
 }
 
+// The driver lets go of the drawable while the context is still current, then the
+// context goes, and only then the windows it was bound to.
 void CloseHostWindow(Renderer& renderer) {
     if (gHost.display) {
-        glXMakeCurrent(gHost.display, 0, nullptr);
-        if (gHost.context) glXDestroyContext(gHost.display, gHost.context);
-        if (gHost.own) XDestroyWindow(gHost.display, gHost.window);
+        if (gHost.context) {
+            glXMakeCurrent(gHost.display, None, nullptr);
+            glXDestroyContext(gHost.display, gHost.context);
+        }
+        if (gHost.spare) XDestroyWindow(gHost.display, gHost.spare);
+        if (gHost.spareColormap) XFreeColormap(gHost.display, gHost.spareColormap);
+        if (gHost.own && !gHost.gone) XDestroyWindow(gHost.display, gHost.window);
         XSync(gHost.display, False);
         XCloseDisplay(gHost.display);
     }

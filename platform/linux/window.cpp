@@ -55,6 +55,8 @@ bool FindDisplayMode(int32_t width, int32_t height, const SDL_DisplayMode& curre
     return found;
 }
 
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // A path that ends the process early (an image that cannot be decoded, an audio library
 // that cannot be loaded) still puts the desktop back.
 void RestoreDesktopAtExit() {
@@ -117,8 +119,13 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     static const bool kRestoreRegistered = std::atexit(RestoreDesktopAtExit) == 0;
     (void)kRestoreRegistered;
     os::ShowPointer(false);
+    // Loading GL makes a first context to ask for extensions; a server that refuses it (an
+    // indirect context it does not allow) must not end the process here: the context check
+    // at GL start-up says what is wrong instead.
+    const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     SDL_Window* window = CreateWithClosestFormat(title, room.x, room.y, width, height, flags,
                                                  gRenderer.bitsPerPixel);
+    XSetErrorHandler(previous);
     if (!window) return nullptr;
     // Before the mode changes, so that a saver killed at any moment gets its mode back.
     if (switchMode) StartDisplayGuard();

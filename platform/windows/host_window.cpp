@@ -7,4 +7,5 @@ bool CreateHostGlContext(Renderer&) { return false; }
 void PumpHostWindow(Renderer&) {}
 void SetWindowGammaExponent(double) {}
 void SwapHostWindow(Renderer&) {}
+bool HostWindowGone(Renderer&) { return false; }
 void CloseHostWindow(Renderer& renderer) { renderer.hostWindow = 0; }

@@ -20,6 +20,11 @@ TEST(ParseCommandLine, SwitchTable) {
         {"\"Tindervale.scr\" /c 1052", os::RunMode::Configure, 1052},
         {"\"Tindervale.scr\" /c", os::RunMode::Configure, 0},
         {"\"Tindervale.scr\" /p 2164", os::RunMode::Preview, 2164},
+        // Window ids as X tools print them.
+        {"\"Tindervale.scr\" /p 0x1c00003", os::RunMode::Preview, 0x1c00003},
+        {"\"Tindervale.scr\" /p 0X1C0000A", os::RunMode::Preview, 0x1c0000a},
+        {"\"Tindervale.scr\" /p 0x", os::RunMode::Preview, 0},
+        {"\"Tindervale.scr\" /p 0", os::RunMode::Preview, 0},
         {"\"Tindervale.scr\" /t", os::RunMode::Preview, 0},
         {"\"Tindervale.scr\" /x", os::RunMode::Saver, 0},
         {"\"Tindervale.scr\" /", os::RunMode::Saver, 0},

@@ -1,6 +1,9 @@
 // The settings dialog and the preview of the real saver executable, as a desktop starts
 // them.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <poll.h>
 
 #include <filesystem>
@@ -113,7 +116,10 @@ TEST(PreviewProcess, ShowsThePictureInTheHostWindowUntilTheWindowIsDestroyed) {
     XMapWindow(d, host);
     XSync(d, False);
 
-    pid_t saver = SpawnSaver({"/p", std::to_string(host)}, FreshConfig("preview"));
+    // The id as X tools print it, in hex.
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", host);
+    pid_t saver = SpawnSaver({"/p", hex}, FreshConfig("preview"));
     ASSERT_GT(saver, 0);
     std::optional<XEvent> mapped = NextEvent(d, [](const XEvent& e) { return e.type == MapNotify; });
     ASSERT_TRUE(mapped);
@@ -161,6 +167,7 @@ TEST(PreviewProcess, AnIdThatNamesNoUsableWindowIsAFailureNotAnXError) {
         {"/p", "4294967295"},            // wraps to -1
         {"/p", std::to_string(gone)},    // a window that no longer exists
         {"/p", std::to_string(pixmap)},  // not a window at all
+        {"/p", "0x7ffffff"},             // in hex, naming nothing
     };
     const fs::path errors = fs::temp_directory_path() / "preview-errors.txt";
     for (const auto& args : cases) {
@@ -168,10 +175,28 @@ TEST(PreviewProcess, AnIdThatNamesNoUsableWindowIsAFailureNotAnXError) {
         pid_t saver = SpawnSaverLoggingErrors(args, errors);
         ASSERT_GT(saver, 0);
         EXPECT_EQ(ExitStatusWithin(saver, kTimeoutMs), 1) << label;
-        // Xlib's default handler would also end with 1, after reporting the error.
-        EXPECT_EQ(ReadFile(errors).find("X Error"), std::string::npos) << label << ": " << ReadFile(errors);
+        // Xlib's default handler would also end with 1, after reporting the error; ours
+        // says what is wrong in one line.
+        const std::string said = ReadFile(errors);
+        EXPECT_EQ(said.find("X Error"), std::string::npos) << label << ": " << said;
+        EXPECT_TRUE(said.starts_with("Tindervale: ") && std::count(said.begin(), said.end(), '\n') == 1)
+            << label << ": " << said;
     }
     XFreePixmap(d, pixmap);
+}
+
+TEST(PreviewProcess, WithoutADisplayThePreviewSaysSoAndEnds) {
+    const fs::path errors = fs::temp_directory_path() / "preview-no-display.txt";
+    std::vector<std::string> shellArgs = {"-c", "exec \"$0\" \"$@\" 2>\"$SAVER_ERRORS\"",
+                                          std::string(TV_BINARY_DIR) + "/Tindervale.scr", "/p", "1234"};
+    std::vector<std::string> environment = FreshConfig("no-display");
+    environment.insert(environment.end(), {"SAVER_ERRORS=" + errors.string(), "DISPLAY=", "WAYLAND_DISPLAY="});
+    pid_t saver = testsupport::Spawn("/bin/sh", shellArgs, environment);
+    ASSERT_GT(saver, 0);
+    EXPECT_EQ(ExitStatusWithin(saver, kTimeoutMs), 1);
+    // The toolkit's other backends may say things of their own without a display.
+    EXPECT_NE(ReadFile(errors).find("Tindervale: no X display for the preview\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(errors).find("Tindervale: ", ReadFile(errors).find("Tindervale: ") + 1), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------- dialog

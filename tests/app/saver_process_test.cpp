@@ -1,11 +1,19 @@
 // The real saver executable, started as a user would start it.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
 #include <cstring>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +23,7 @@
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
@@ -93,10 +102,115 @@ TEST(SaverProcess, AZombieCopyDoesNotCount) {
     ExitStatus(zombie);
 }
 
-TEST(SaverProcess, WithoutADisplayTheSaverFailsToCreateItsWindow) {
-    pid_t saver = SpawnSaver({"/s"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+std::string OurLines(const std::string& text) {
+    std::string ours;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, 12, "Tindervale: ") == 0) ours += text.substr(at, end - at);
+        at = end;
+    }
+    return ours;
+}
+
+TEST(SaverProcess, WithoutADisplayTheSaverFailsToCreateItsWindowAndSaysSo) {
+    const std::string errors = std::filesystem::temp_directory_path() / "saver-no-display.txt";
+    pid_t saver = testsupport::Spawn("/bin/sh", {"-c", "exec \"$0\" /s 2>\"$SAVER_ERRORS\"",
+                                                 std::string(TV_BINARY_DIR) + "/Tindervale.scr"},
+                                     {"DISPLAY=", "WAYLAND_DISPLAY=", "SAVER_ERRORS=" + errors});
     ASSERT_GT(saver, 0);
     EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1);
+    std::ifstream file(errors);
+    const std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // Only our own lines: without a display the toolkit's other backends may say things too.
+    EXPECT_EQ(OurLines(said), "Tindervale: no X display to draw on\n");
+}
+
+TEST(SaverProcess, AContextThatCannotDrawEndsTheModeAndSaysSo) {
+    // The test display refuses indirect contexts: GL loads, but no context draws.
+    const std::string errors = std::filesystem::temp_directory_path() / "saver-no-context.txt";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 48, 0, 0, 0);
+    XSync(display, False);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", host);
+    struct Case {
+        std::string program, argument;
+    };
+    const Case cases[] = {{std::string(TV_BINARY_DIR) + "/Tindervale.scr", "/s"},
+                          {testsupport::HackProgram(), "-window-id"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        pid_t saver = testsupport::Spawn("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>\"$SAVER_ERRORS\"", c.program, c.argument, hex},
+                                         {"LIBGL_ALWAYS_INDIRECT=1", "SAVER_ERRORS=" + errors, "XSCREENSAVER_WINDOW="});
+        ASSERT_GT(saver, 0);
+        EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1);
+        std::ifstream file(errors);
+        const std::string said{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(said.starts_with("Tindervale: the OpenGL context cannot draw (") &&
+                    std::count(said.begin(), said.end(), '\n') == 1)
+            << said;
+    }
+    XDestroyWindow(display, host);
+    XCloseDisplay(display);
+}
+
+// Blocks until a window named `title` is mapped on the display; false after `timeoutMs`.
+bool WaitForWindowNamed(Display* display, const char* title, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify) continue;
+            // The toolkit may store the name as UTF-8 or compound text: the bytes of an ASCII
+            // title are the same in each.
+            XTextProperty name{};
+            const bool match = XGetWMName(display, event.xmap.window, &name) && name.value &&
+                               std::string(reinterpret_cast<char*>(name.value), name.nitems) == title;
+            if (name.value) XFree(name.value);
+            if (match) return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        poll(&p, 1, int(left.count()));
+    }
+}
+
+TEST(SaverProcess, TheMessageBoxEndsWithTheSaver) {
+    // 800x600 on a display that has only its own mode: "Display Mode Not Compatible".
+    const std::filesystem::path config = std::filesystem::temp_directory_path() / "box-config";
+    std::filesystem::remove_all(config);
+    std::filesystem::create_directories(config / "Quorvane/Tindervale");
+    std::ofstream(config / "Quorvane/Tindervale/registry.reg")
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvane\\Tindervale]\n"
+           "\"Resolution:\"=dword:00000000\n\"Usemon:\"=dword:00000000\n\"Enable music:\"=dword:00000000\n";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    pid_t saver = SpawnSaver({"/s"}, {"XDG_CONFIG_HOME=" + config.string()});
+    ASSERT_GT(saver, 0);
+    if (!WaitForWindowNamed(display, "Error", 30000)) {
+        kill(saver, SIGKILL);
+        ExitStatus(saver);
+        FAIL() << "no message box was shown";
+    }
+    std::ifstream list("/proc/" + std::to_string(saver) + "/task/" + std::to_string(saver) + "/children");
+    std::vector<int> boxes;
+    for (pid_t child; list >> child;) boxes.push_back(int(syscall(SYS_pidfd_open, child, 0)));
+    ASSERT_FALSE(boxes.empty()) << "the box is shown by a process of its own";
+    kill(saver, SIGKILL);
+    EXPECT_EQ(testsupport::ExitStatus(saver), 128 + SIGKILL);
+    for (int box : boxes) {
+        pollfd p{box, POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 10000), 1) << "the box's process outlived the saver";
+        close(box);
+    }
+    XCloseDisplay(display);
+    std::filesystem::remove_all(config);
 }
 
 TEST(SaverProcess, AQuitSignalAtTheFirstMomentEndsTheRun) {

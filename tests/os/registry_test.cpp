@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -259,17 +262,20 @@ TEST_F(Registry, ASpecialFileAtThePathNeverBlocks) {
 TEST_F(Registry, TemporariesOfKilledWritersAreRemoved) {
     fs::create_directories(Folder());
     const fs::path stale = Folder() / ".registry.Ab12Cd", live = Folder() / ".registry.Ef34Gh";
-    WriteFile(stale, "half a file");
+    WriteFile(stale, "half a file, just left");
     WriteFile(live, "being written");
-    fs::last_write_time(stale, fs::file_time_type::clock::now() - 1h);
+    // A writer at work holds its file locked.
+    const int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     const fs::path mine = Folder() / ".registry.notes";  // not a name the store makes
     WriteFile(mine, "kept");
-    fs::last_write_time(mine, fs::file_time_type::clock::now() - 1h);
 
     ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(live)) << "a writer may still be at work on it";
+    EXPECT_FALSE(fs::exists(stale)) << "its writer is not running, however young it is";
+    EXPECT_TRUE(fs::exists(live)) << "a writer is still at work on it";
     EXPECT_TRUE(fs::exists(mine));
+    close(held);
+    EXPECT_EQ(Get("Gamma:"), 3u);
 }
 
 TEST_F(Registry, TheLastThreeDamagedFilesAreKept) {

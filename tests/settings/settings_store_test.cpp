@@ -179,17 +179,83 @@ TEST_F(SettingsStore, ADamagedOrPartialKeyFallsBackSafely) {
     EXPECT_EQ(settings.gamma, 3.0f);
     EXPECT_NE(ReadFile(config_.RegistryFile()).find("\"Resolution:\"=dword:0000000a\n"), std::string::npos);
 
-    // Values that are missing count as 0; values out of range are held to it.
+    // Values out of range are held to it; the missing ones come from the defaults.
     WriteFile(config_.RegistryFile(), std::string(kHead) + "\"Resolution:\"=dword:00000002\n"
                                                           "\"Gamma:\"=dword:ffffffff\n"
+                                                          "\"Usemon:\"=dword:00000000\n"
                                                           "\"Sound volume:\"=dword:000003e8\n");
     LoadSettings(settings);
     EXPECT_EQ(settings.currentMode, 2);
     EXPECT_EQ(settings.gamma, 4.0f);
     EXPECT_EQ(settings.volume, 100.0f);
-    EXPECT_EQ(settings.musicEnabled, 0);
-    EXPECT_EQ(settings.showTime, 0);
+    EXPECT_EQ(settings.musicEnabled, 1);
+    EXPECT_EQ(settings.showTime, 1);
     EXPECT_TRUE(messages_.calls.empty());
+}
+
+TEST_F(SettingsStore, AKeyThatIsThereKeepsEveryValueItHasAndGainsOnlyTheMissingOnes) {
+    // No "Resolution:": not a first run. Gamma 1, volume 0x50 and the 24-hour clock stay.
+    const std::string mine = std::string(kHead) + "\"Gamma:\"=dword:00000001\n"
+                                                  "\"Sound volume:\"=dword:00000050\n"
+                                                  "\"Style24h:\"=dword:00000001\n"
+                                                  "\"Usemon:\"=dword:00000000\n"
+                                                  "; a note of the user's\n";
+    WriteFile(config_.RegistryFile(), mine);
+    Settings settings;
+    LoadSettings(settings);
+    EXPECT_EQ(settings.gamma, 1.0f);
+    EXPECT_EQ(settings.volume, 80.0f);
+    EXPECT_EQ(settings.clock24h, 1);
+    EXPECT_EQ(settings.useDesktopMode, 0);
+    EXPECT_EQ(settings.currentMode, 3);  // the default video mode, the desktop rule being off
+    EXPECT_EQ(settings.musicEnabled, 1);
+    const std::string after = ReadFile(config_.RegistryFile());
+    EXPECT_EQ(after.substr(0, mine.size() - std::string("; a note of the user's\n").size()),
+              mine.substr(0, mine.size() - std::string("; a note of the user's\n").size()))
+        << "the lines that were there stay as they were:\n" << after;
+    EXPECT_NE(after.find("; a note of the user's"), std::string::npos);
+    EXPECT_NE(after.find("\"Resolution:\"=dword:00000003\n"), std::string::npos);
+    EXPECT_NE(after.find("\"Enable music:\"=dword:00000001\n"), std::string::npos);
+    EXPECT_EQ(after.find("\"Gamma:\"=dword:00000003"), std::string::npos);
+    EXPECT_FALSE(fs::exists(config_.RegistryFile().string() + ".bad")) << "nothing of the user's was replaced";
+
+    // A value of another type is replaced by its default: the file as it was is kept aside.
+    const std::string typed = std::string(kHead) + "\"Resolution:\"=dword:00000002\n"
+                                                   "\"Usemon:\"=dword:00000000\n"
+                                                   "\"Gamma:\"=hex:01,00,00,00\n";
+    WriteFile(config_.RegistryFile(), typed);
+    LoadSettings(settings);
+    EXPECT_EQ(settings.currentMode, 2);
+    EXPECT_EQ(settings.gamma, 3.0f);
+    EXPECT_EQ(ReadFile(config_.RegistryFile().string() + ".bad"), typed);
+    EXPECT_TRUE(messages_.calls.empty());
+
+    // A complete key is only read.
+    const ino_t inode = Inode(config_.RegistryFile());
+    LoadSettings(settings);
+    EXPECT_EQ(Inode(config_.RegistryFile()), inode);
+}
+
+TEST_F(SettingsStore, TemporariesOfAKilledSaveAreRemovedAtStart) {
+    // A complete key, so loading writes nothing, and what a save killed a moment ago left.
+    WriteFile(config_.RegistryFile(), std::string(kHead) + "\"Resolution:\"=dword:00000002\n"
+                                                          "\"Gamma:\"=dword:00000003\n"
+                                                          "\"Fps:\"=dword:00000000\n"
+                                                          "\"Clock:\"=dword:00000001\n"
+                                                          "\"ExitMM:\"=dword:00000000\n"
+                                                          "\"Enable sound:\"=dword:00000001\n"
+                                                          "\"Enable music:\"=dword:00000001\n"
+                                                          "\"Music volume:\"=dword:00000023\n"
+                                                          "\"Sound volume:\"=dword:00000023\n"
+                                                          "\"Usemon:\"=dword:00000000\n"
+                                                          "\"Style24h:\"=dword:00000000\n");
+    const fs::path left = config_.RegistryFile().parent_path() / ".registry.k1LLed";
+    WriteFile(left, "REGEDIT4\n\"Gam");
+    const ino_t inode = Inode(config_.RegistryFile());
+    Settings settings;
+    LoadSettings(settings);
+    EXPECT_EQ(Inode(config_.RegistryFile()), inode);
+    EXPECT_FALSE(fs::exists(left));
 }
 
 TEST_F(SettingsStore, TheRenderScaleIsReadAndASaveKeepsIt) {

@@ -1,6 +1,8 @@
 // The program side: the loader and the sound system, over a recording stand-in library and
 // over our real one, each embedded as the library resource.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -212,7 +214,13 @@ TEST_F(SoundSystemTest, AnUnusableLibraryLeavesTheSaverSilent) {
         gSoundSystem = SoundSystem{};
         ClearCalls();
         UseLibrary(id);
+        testing::internal::CaptureStderr();
         StartFakeMusic(35);
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Said once, in one line; the saver then runs on without music.
+        EXPECT_TRUE(said.starts_with("Tindervale: audio library ") && said.find("running without music\n") != std::string::npos &&
+                    std::count(said.begin(), said.end(), '\n') == 1)
+            << said;
         // Only the music asset is read; the library, if it loaded at all, is never called.
         EXPECT_EQ(CallsAfterLoad().find("Init"), std::string::npos) << Calls();
         EXPECT_EQ(gSoundSystem.enabled, 0);

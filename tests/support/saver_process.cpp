@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -23,7 +24,8 @@ namespace testsupport {
 namespace {
 
 pid_t SpawnWith(const std::string& program, const std::vector<std::string>& args,
-                const std::vector<std::string>& environment, const posix_spawnattr_t* attributes) {
+                const std::vector<std::string>& environment, const posix_spawnattr_t* attributes,
+                const posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
@@ -44,7 +46,7 @@ pid_t SpawnWith(const std::string& program, const std::vector<std::string>& args
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, attributes, argv.data(), envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), actions, attributes, argv.data(), envp.data()) != 0) return -1;
     return pid;
 }
 
@@ -86,6 +88,17 @@ std::string HackProgram() {
 
 pid_t SpawnHack(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     return Spawn(HackProgram(), args, environment);
+}
+
+pid_t SpawnHackWithErrors(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                          const std::string& errorFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);  // anything on standard output as well
+    pid_t pid = SpawnWith(HackProgram(), args, environment, nullptr, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 int ExitStatus(pid_t pid) {

@@ -16,6 +16,9 @@ pid_t SpawnSaver(const std::vector<std::string>& args, const std::vector<std::st
 // in $TMPDIR), which copies of "Tindervale.scr" elsewhere on the machine do not stop.
 std::string HackProgram();
 pid_t SpawnHack(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+// The hack with its standard error and output in the file `errorFile`.
+pid_t SpawnHackWithErrors(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                          const std::string& errorFile);
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
             const std::vector<std::string>& environment = {});
 // The saver started with these signals blocked, as a careless starter may leave them.

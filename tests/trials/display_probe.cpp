@@ -1,5 +1,6 @@
 // What the fault trials compare before and after a saver run, as one line of text:
-//   display-probe state       "mode=1024x768 cursor=<hash>"
+//   display-probe state       "mode=1024x768 screen=1024x768 cursor=<hash>": the first CRTC's
+//                             mode, the screen's size
 //   display-probe calibrate   puts a curve on every CRTC that no power curve matches
 //   display-probe calibrated  status 0 when every CRTC holds exactly that curve, so that only
 //                             an exact restore of the ramps passes
@@ -54,7 +55,12 @@ int State(Display* display) {
             XFree(image);
         }
     }
-    std::printf("mode=%ux%u cursor=%016llx\n", width, height, static_cast<unsigned long long>(cursor.value));
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned screenWidth = 0, screenHeight = 0, border = 0, depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &screenWidth, &screenHeight, &border, &depth);
+    std::printf("mode=%ux%u screen=%ux%u cursor=%016llx\n", width, height, screenWidth, screenHeight,
+                static_cast<unsigned long long>(cursor.value));
     return 0;
 }
 
