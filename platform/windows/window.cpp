@@ -90,7 +90,9 @@ NativeWindow CreateSaverWindow(const char* title, int32_t width, int32_t height)
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
         os::PostQuit(0);
     }
-    const os::Monitor room = os::PrimaryMonitor(os::ListMonitors());
+    // Listed after the switch: the other monitors' places follow the primary's new size.
+    const std::vector<os::Monitor> monitors = os::ListMonitors();
+    const os::Monitor room = os::PrimaryMonitor(monitors);
     HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_APPWINDOW, kWindowClass, title,
                                   WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, room.x, room.y, width,
                                   height, nullptr, nullptr, instance, nullptr);
@@ -99,6 +101,7 @@ NativeWindow CreateSaverWindow(const char* title, int32_t width, int32_t height)
     if (!gDeviceContext || !SetClosestPixelFormat(gDeviceContext, gRenderer.bitsPerPixel)) {
         gRenderer.pixelFormatFailed = true;
     }
+    if (monitors.size() > 1) CoverOtherMonitors(monitors, room);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(window);
