@@ -198,6 +198,8 @@ void ShutdownRenderer(Renderer& renderer);
 void DestroySaverWindow(Renderer& renderer);
 // Black windows over every monitor but the room's, while the saver runs full screen.
 void CoverOtherMonitors(const std::vector<os::Monitor>& monitors, const os::Monitor& room);
+// The monitors that get a cover: every one that shows something, but the room's.
+std::vector<os::Monitor> MonitorsToCover(const std::vector<os::Monitor>& monitors, const os::Monitor& room);
 void RemoveMonitorCovers();
 
 // ---------------------------------------------------------------------------- host window

@@ -10,8 +10,7 @@
 #include <thread>
 
 #include "app/app.h"
-#include "settings/settings.h"
-#include "textures/textures.h"
+#include "app/preview_picture.h"
 
 namespace {
 
@@ -29,14 +28,6 @@ int DisplayLost(Display*) {
     os::LogLine("Preview: display connection lost");
     os::EndProcess(0);
 }
-
-// The preview's template in dialog units: the window, and the picture placed one unit above
-// its top. The classic dialog font's base units convert them; the preview has no font of
-// its own to measure.
-constexpr DialogBaseUnits kPreviewUnits{6, 13};
-constexpr DialogControl kPreviewWindow{0, ControlKind::Picture, {0, 0, 105, 72}};
-constexpr DialogControl kPreviewPicture{0, ControlKind::Picture, {0, -1, 104, 70}};
-constexpr int kPictureId = 144;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -96,12 +87,10 @@ struct Preview {
     DialogRect pictureRect;  // the picture control, its edge included
 };
 
-// Bitmap 144 in the window's visual; null when it is missing or cannot be decoded.
-XImage* LoadPicture(Display* display, Visual* visual, int depth, const PixelFormat& format) {
-    ResourceBlob blob = FindResourceBlob("BITMAP", kPictureId);
-    if (!blob.data) return nullptr;
-    std::optional<DecodedImage> image = DecodeBmpBytes({blob.data, blob.size});
-    if (!image || image->width == 0 || image->height == 0 || image->components < 3) return nullptr;
+// The decoded picture in the window's visual; null when it cannot be made.
+XImage* LoadPicture(Display* display, Visual* visual, int depth, const PixelFormat& format,
+                    const std::optional<DecodedImage>& image) {
+    if (!image) return nullptr;
     XImage* out = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, nullptr, image->width,
                                image->height, 32, 0);
     if (!out) return nullptr;
@@ -147,13 +136,10 @@ bool CreatePreviewWindow(Preview& preview, Window parent) {
     if (!XGetWindowAttributes(d, parent, &host) || gXError) return false;
 
     preview.format = PixelFormatOf(host.visual, host.screen);
-    preview.picture = LoadPicture(d, host.visual, host.depth, preview.format);
-    DialogRect size = PlaceDialogControl(kPreviewWindow, kPreviewUnits);
-    preview.pictureRect = PlaceDialogControl(kPreviewPicture, kPreviewUnits);
-    if (preview.picture) {
-        preview.pictureRect.width = preview.picture->width + 2;
-        preview.pictureRect.height = preview.picture->height + 2;
-    }
+    const PreviewPicture picture = LoadPreviewPicture();
+    preview.picture = LoadPicture(d, host.visual, host.depth, preview.format, picture.image);
+    const DialogRect size = picture.window;
+    preview.pictureRect = picture.edge;
 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = PixelOf(preview.format, kFace);
@@ -226,15 +212,8 @@ void RunPreview() {
     os::LogLine("Creating window...");
     if (!created) {
         os::LogLine("Create Window failed!");
-        if (gParentWindowNumber <= 0) {
-            os::ReportFailure("the preview needs the id of the window to draw in");
-        } else if (!preview.display) {
-            os::ReportFailure("no X display for the preview");
-        } else {
-            char id[32];
-            std::snprintf(id, sizeof id, "0x%x", unsigned(gParentWindowNumber));
-            os::ReportFailure(std::string("there is no such window for the preview (window ") + id + ")");
-        }
+        os::ReportFailure(gParentWindowNumber > 0 && !preview.display ? "no X display for the preview"
+                                                                      : PreviewFailure(gParentWindowNumber));
         ReleasePreview(preview);
         return;
     }

@@ -30,9 +30,7 @@ void CoverOtherMonitors(const std::vector<os::Monitor>& monitors, const os::Moni
     const int screen = DefaultScreen(gDisplay);
     const Window root = RootWindow(gDisplay, screen);
     Cursor cursor = 0;
-    for (const os::Monitor& m : monitors) {
-        if (m.x == room.x && m.y == room.y && m.width == room.width && m.height == room.height) continue;
-        if (m.width <= 0 || m.height <= 0) continue;
+    for (const os::Monitor& m : MonitorsToCover(monitors, room)) {
         XSetWindowAttributes set{};
         set.background_pixel = BlackPixel(gDisplay, screen);
         set.override_redirect = True;

@@ -1,17 +1,29 @@
 // The saver window on Windows: a window class of our own, a pop-up window over the primary
-// monitor, a pixel format the driver picks as the closest to ours, and a WGL context.
-// The display-mode change is still to come: the window takes the desktop's mode as it is.
+// monitor at the selected video mode, a pixel format the driver picks as the closest to ours,
+// and a WGL context.
 #include <windows.h>
 
 #include <GL/glew.h>
 
+#include <cstdlib>
+
 #include "platform/platform.h"
+#include "platform/windows/display_mode.h"
 
 namespace {
 
 constexpr const char* kWindowClass = "Tindervale";
 constexpr int kIconResource = 135;
 HDC gDeviceContext = nullptr;  // the saver window's, while it exists
+ModeSwitch gModeSwitch = ModeSwitch::Unchanged;
+
+// A path that ends the process early still puts the desktop back; Windows would restore a
+// full-screen change when the process ends, but not before the exit's own message boxes.
+void RestoreDesktopAtExit() {
+    RestoreDisplayMode(DisplayModeCalls{}, gModeSwitch);
+    gModeSwitch = ModeSwitch::Unchanged;
+    RestoreDisplayGamma();
+}
 
 LRESULT CALLBACK SaverClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -69,7 +81,18 @@ NativeWindow CreateSaverWindow(const char* title, int32_t width, int32_t height)
     HINSTANCE instance = GetModuleHandleA(nullptr);
     gRenderer.pixelFormatFailed = false;
     if (!RegisterSaverClass(instance)) return nullptr;
-    const os::Monitor room = os::PrimaryMonitor(os::ListMonitors());
+    static const bool kRestoreRegistered = std::atexit(RestoreDesktopAtExit) == 0;
+    (void)kRestoreRegistered;
+    gModeSwitch = SwitchDisplayMode(DisplayModeCalls{}, width, height);
+    if (gModeSwitch == ModeSwitch::Unreadable) {
+        os::ShowMessageBox("Could Not Enum Display Settings", "Error");
+    } else if (gModeSwitch == ModeSwitch::Refused) {
+        os::ShowMessageBox("Display Mode Not Compatible", "Error");
+        os::PostQuit(0);
+    }
+    // Listed after the switch: the other monitors' places follow the primary's new size.
+    const std::vector<os::Monitor> monitors = os::ListMonitors();
+    const os::Monitor room = os::PrimaryMonitor(monitors);
     HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_APPWINDOW, kWindowClass, title,
                                   WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, room.x, room.y, width,
                                   height, nullptr, nullptr, instance, nullptr);
@@ -78,6 +101,7 @@ NativeWindow CreateSaverWindow(const char* title, int32_t width, int32_t height)
     if (!gDeviceContext || !SetClosestPixelFormat(gDeviceContext, gRenderer.bitsPerPixel)) {
         gRenderer.pixelFormatFailed = true;
     }
+    if (monitors.size() > 1) CoverOtherMonitors(monitors, room);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(window);
@@ -111,7 +135,10 @@ void DeleteWindowContext(Renderer& renderer) {
     renderer.glContext = nullptr;
 }
 
-void LeaveFullScreen(Renderer&) {}  // the mode was never changed
+void LeaveFullScreen(Renderer&) {
+    RestoreDisplayMode(DisplayModeCalls{}, gModeSwitch);
+    gModeSwitch = ModeSwitch::Unchanged;
+}
 
 void SwapSaverWindow(Renderer&) {
     if (gDeviceContext) SwapBuffers(gDeviceContext);

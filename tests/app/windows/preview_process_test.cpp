@@ -1,0 +1,113 @@
+// The preview of the real Tindervale.scr in a host window of the test's own. Under wine on a
+// virtual display a child window of another process is created and parented as on Windows
+// but never painted, so what is checked is what wine shows: the child's parent, size and
+// owner, its end with the host's window, and the exit status.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/preview_picture.h"
+
+namespace {
+
+// The build folder as wine names it.
+std::string SaverPath() {
+    std::string path = std::string("Z:") + TV_BINARY_DIR + "/Tindervale.scr";
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+HWND gChild = nullptr;  // the first child the host was told of
+
+LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE && !gChild) gChild = reinterpret_cast<HWND>(lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateHost() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = HostProcedure;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TindervaleTestHost";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 320, 240, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+}
+
+struct Saver {
+    PROCESS_INFORMATION process{};
+    bool Start(const std::string& arguments) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        const std::string program = SaverPath();
+        std::string line = "\"" + program + "\" " + arguments;
+        return CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &process) != 0;
+    }
+    // Handles the host's messages (the child's creation is sent to it) until `done` or the
+    // process ends; false when neither came within the bound.
+    template <typename Done>
+    bool PumpUntil(Done done) {
+        const ULONGLONG limit = GetTickCount64() + 30'000;
+        while (!done()) {
+            if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) return false;
+            const ULONGLONG now = GetTickCount64();
+            if (now >= limit) return false;
+            MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, DWORD(limit - now), QS_ALLINPUT);
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        }
+        return true;
+    }
+    DWORD Wait() {
+        PumpUntil([] { return false; });
+        DWORD code = 0xFFFF;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        return code;
+    }
+};
+
+}  // namespace
+
+TEST(PreviewProcess, ShowsItsChildInTheHostUntilTheHostGoes) {
+    HWND host = CreateHost();
+    ASSERT_TRUE(host);
+    gChild = nullptr;
+    Saver saver;
+    ASSERT_TRUE(saver.Start("/p " + std::to_string(uintptr_t(host))));
+    ASSERT_TRUE(saver.PumpUntil([] { return gChild != nullptr; })) << "no child window appeared in the host";
+
+    EXPECT_EQ(GetParent(gChild), host);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(gChild, &owner);
+    EXPECT_EQ(owner, saver.process.dwProcessId);
+    EXPECT_TRUE(GetWindowLongA(gChild, GWL_STYLE) & WS_CHILD);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(gChild, &r));
+    const PreviewPicture expected = LoadPreviewPicture();
+    EXPECT_EQ(r.right - r.left, expected.window.width);
+    EXPECT_EQ(r.bottom - r.top, expected.window.height);
+
+    DestroyWindow(host);
+    EXPECT_EQ(saver.Wait(), 0u);
+}
+
+// No number, 0, and the number of a window that has gone name no host: status 1.
+TEST(PreviewProcess, ANumberThatNamesNoWindowEndsWithOne) {
+    HWND gone = CreateHost();
+    ASSERT_TRUE(gone);
+    const std::string stale = std::to_string(uintptr_t(gone));
+    DestroyWindow(gone);
+    for (const std::string& arguments : {std::string("/p"), std::string("/p 0"), "/p " + stale}) {
+        SCOPED_TRACE(arguments);
+        Saver saver;
+        ASSERT_TRUE(saver.Start(arguments));
+        EXPECT_EQ(saver.Wait(), 1u);
+    }
+}
