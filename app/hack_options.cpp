@@ -114,10 +114,14 @@ HackOptions ParseHackOptions(const std::vector<std::string_view>& args, const ch
                 fail("-gamma needs a number from 0 to 4, not \"" + std::string(value) + "\"");
             }
         } else if (name == "-render-scale") {
-            if (ParseNumber(value, kMinRenderScalePercent, 100, &number)) {
+            // 80 to 99 are not offered: the stretch would cost more than they save.
+            if (value == "auto") {
+                o.renderScalePercent = int32_t(kRenderScaleAuto);
+            } else if (ParseNumber(value, kMinRenderScalePercent, 100, &number) &&
+                       (number <= kMaxReducedRenderScalePercent || number == 100)) {
                 o.renderScalePercent = int32_t(number);
             } else {
-                fail("-render-scale needs a percent from 25 to 100, not \"" + std::string(value) + "\"");
+                fail("-render-scale needs auto, 100 or a percent from 25 to 79, not \"" + std::string(value) + "\"");
             }
         }
     }

@@ -17,7 +17,11 @@ void RunMainLoop() {
         }
         gLocalClock.now = os::GetLocalTime();
         UpdateCountdown(gLocalClock);
+        int64_t start = 0, end = 0;
+        os::QueryPerformanceCounter(&start);
         RenderFrame(gRenderer);
+        os::QueryPerformanceCounter(&end);
+        UpdateAutoRenderScale(gRenderer, end - start, end, clock.qpcFrequency);
         CheckInput();
         PaceFrame(gRenderer);
     }

@@ -62,8 +62,9 @@ void RunSaver() {
 }
 
 void LoadSequence() {
-    gRenderer.renderScale = RenderScaleFromPercent(gSettings.renderScalePercent);
     StartOpenGl(gRenderer);
+    // Whether the scale is automatic depends on the renderer GL has just named.
+    ConfigureRenderScale(gRenderer, gSettings.renderScalePercent);
     os::LogLine("Loading data...");
     gTransitionPending = 0;
     gTransitionAlpha = 0;

@@ -20,11 +20,12 @@ int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period) {
 
 void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay) {
     renderer.framePeriod = 0;
-    if (swapWaitsForDisplay) return;
     SDL_DisplayMode mode{};
     const int display = renderer.window ? SDL_GetWindowDisplayIndex(renderer.window) : 0;
     const int refresh = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
-    renderer.framePeriod = FramePeriodFor(refresh) * os::QueryPerformanceFrequency() / 1'000'000'000;
+    renderer.refreshPeriod = FramePeriodFor(refresh) * os::QueryPerformanceFrequency() / 1'000'000'000;
+    if (swapWaitsForDisplay) return;
+    renderer.framePeriod = renderer.refreshPeriod;
     os::QueryPerformanceCounter(&renderer.frameDeadline);
 }
 
