@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test configure-asan build-asan test-asan clean
+.PHONY: all deps configure build run test configure-asan build-asan test-asan package-test clean
 
 all: build
 
@@ -38,5 +38,11 @@ build-asan: build configure-asan
 test-asan: build-asan
 	@scripts/run-tests $(ASAN_BUILD) $(JOBS) -E '^(content_tests|daemon_tests)$$'
 
+# The Debian package built from a clean copy of the tree, linted, installed on this machine,
+# run by both screensaver daemons and removed again (as root: it installs the package).
+package-test:
+	@if [ "$$(id -u)" -eq 0 ]; then JOBS=$(JOBS) scripts/package-test build-package; \
+	 else sudo JOBS=$(JOBS) scripts/package-test build-package; fi
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-package

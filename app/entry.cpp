@@ -17,6 +17,16 @@ int SaverMain(int argc, char** argv) {
     // for the modes a user starts.
     const HackOptions hack = ParseHackOptions({argv + (argc > 0 ? 1 : 0), argv + argc},
                                               std::getenv("XSCREENSAVER_WINDOW"));
+    // Asking what the program is, or how to start it, needs no display and no settings.
+    if (hack.action == HackOptions::Action::Help) {
+        std::fputs(HackUsage(true).c_str(), stdout);
+        return 0;
+    }
+    if (hack.action == HackOptions::Action::Version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    }
+    if (hack.isHack && !hack.error.empty()) return RunHack(hack);  // says what is wrong
     if (!hack.isHack) CheckSingleInstance();
     LoadSettings(gSettings);
     OpenAssetPack();

@@ -2,6 +2,7 @@
 // the full-screen saver, drawn into a window the daemon owns. The daemon decides when it
 // ends (SIGTERM, or destroying the window); nothing here changes the display mode or gamma.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "archive/archive.h"
@@ -11,23 +12,25 @@
 
 namespace {
 
-// The size of the trial window that -window opens: the proportions the room is framed for.
-constexpr int32_t kOwnWindowWidth = 1024;
-constexpr int32_t kOwnWindowHeight = 768;
+WindowPlace OwnWindowPlace(const HackGeometry& g) {
+    return {g.width, g.height, g.x, g.y, g.placed, g.fromRight, g.fromBottom};
+}
 
 }  // namespace
 
 int RunHack(const HackOptions& options) {
     if (!options.error.empty()) {
-        std::fprintf(stderr, "Tindervale: %s\n", options.error.c_str());
+        std::fprintf(stderr, "Tindervale: %s\n%s", options.error.c_str(), HackUsage(false).c_str());
         return 1;
     }
     ApplyHackOptions(options, gSettings);  // for this run only: nothing is stored
+    // Everything that talks to X (ours, SDL's, the driver's) opens $DISPLAY.
+    if (!options.display.empty()) setenv("DISPLAY", options.display.c_str(), 1);
     if (os::gRunMode == os::RunMode::Quit) return 0;  // stopped by its host while starting
 
     os::LogLine("Starting...");
     const bool opened = options.target == HackOptions::Target::Window
-                            ? CreateOwnHostWindow(gRenderer, kOwnWindowWidth, kOwnWindowHeight, "Tindervale")
+                            ? CreateOwnHostWindow(gRenderer, OwnWindowPlace(options.geometry), "Tindervale")
                             : OpenHostWindow(gRenderer, options.target == HackOptions::Target::WindowId ? options.windowId : 0);
     if (!opened) return 1;
     gRenderer.fullScreen = false;
@@ -37,6 +40,7 @@ int RunHack(const HackOptions& options) {
     if (os::gRunMode != os::RunMode::Quit) os::gRunMode = os::RunMode::Saver;
 
     LoadSequence();
+    CapFrameRate(gRenderer, options.delayMicroseconds);
     os::LogLine("OpenGL initialized");
     if (gSettings.musicEnabled) {
         StartMusic(nullptr, gSettings.volume, [] { return GetAsset(kMusicAsset); });

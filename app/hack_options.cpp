@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <X11/Xutil.h>
+
 #include "app/app.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -13,6 +15,35 @@ namespace {
 std::string_view OptionName(std::string_view arg) {
     if (arg.size() > 2 && arg.substr(0, 2) == "--") return arg.substr(1);
     return arg;
+}
+
+// A word a daemon's command line may hold but the Windows switches never do: two dashes, or
+// one and at least two letters ("-s" and "/c:1052" stay Windows switches).
+bool LooksLikeLongOption(std::string_view arg) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (arg.size() > 2 && arg.substr(0, 2) == "--") return true;
+    return arg.size() > 2 && arg[0] == '-' && letter(arg[1]) && letter(arg[2]);
+}
+
+bool ParseGeometry(std::string_view text, HackGeometry* out) {
+    const std::string copy(text);
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0;
+    const int mask = XParseGeometry(copy.c_str(), &x, &y, &width, &height);
+    // XParseGeometry stops at the first character it does not know and says nothing.
+    if (mask == NoValue || copy.find_first_not_of("0123456789xX+-") != std::string::npos) return false;
+    if ((mask & WidthValue) && (width == 0 || width > 16384)) return false;
+    if ((mask & HeightValue) && (height == 0 || height > 16384)) return false;
+    if (mask & WidthValue) out->width = int32_t(width);
+    if (mask & HeightValue) out->height = int32_t(height);
+    if (mask & (XValue | YValue)) {
+        out->placed = true;
+        out->x = x;
+        out->y = y;
+        out->fromRight = (mask & XNegative) != 0;
+        out->fromBottom = (mask & YNegative) != 0;
+    }
+    return true;
 }
 
 bool ParseNumber(std::string_view text, double low, double high, double* out) {
@@ -41,9 +72,29 @@ bool ParseWindowId(std::string_view text, unsigned long* out) {
 
 const std::vector<HackOptionInfo>& HackOptionTable() {
     static const std::vector<HackOptionInfo> table = {
-        {"-root", false},   {"-window", false}, {"-window-id", true}, {"-fps", false},
-        {"-no-fps", false}, {"-music", false},  {"-no-music", false}, {"-volume", true},
-        {"-gamma", true},   {"-24h", false},    {"-12h", false},    {"-render-scale", true},
+        {"-root", false, "", "draw into the window the daemon names, or the root window"},
+        {"-window", false, "", "draw into a window of its own"},
+        {"-window-id", true, "ID", "draw into the X window ID (hex 0x... or decimal)"},
+        {"-geometry", true, "WxH+X+Y", "the size and place of -window's window"},
+        {"-display", true, "DISPLAY", "the X display to draw on"},
+        {"-fps", false, "", "show the frame rate"},
+        {"-no-fps", false, "", "hide the frame rate"},
+        {"-music", false, "", "play the music"},
+        {"-no-music", false, "", "no music"},
+        {"-volume", true, "N", "music volume, 0 to 100"},
+        {"-gamma", true, "N", "picture gamma, 0 to 4 (3 leaves it as it is)"},
+        {"-24h", false, "", "24-hour clock"},
+        {"-12h", false, "", "12-hour clock"},
+        {"-render-scale", true, "P", "draw the room at P percent of the window, 25 to 79 or 100, or auto"},
+        {"-defaults", false, "", "what no option gives comes from the shipped defaults, not the stored settings"},
+        {"-delay", true, "US", "at least US microseconds from one frame to the next (0: no cap)"},
+        {"-visual", true, "V", "accepted and ignored: the saver picks its own OpenGL visual"},
+        {"-install", false, "", "accepted and ignored (no colormap to install)"},
+        {"-mono", false, "", "accepted and ignored"},
+        {"-pair", false, "", "accepted and ignored"},
+        {"-help", false, "", "this list (also --help, -h)"},
+        {"-h", false, "", ""},
+        {"-version", false, "", "the version (also --version)"},
     };
     return table;
 }
@@ -54,6 +105,7 @@ HackOptions ParseHackOptions(const std::vector<std::string_view>& args, const ch
     for (std::string_view arg : args) {
         std::string_view name = OptionName(arg);
         for (const HackOptionInfo& info : HackOptionTable()) o.isHack |= name == info.name;
+        o.isHack |= LooksLikeLongOption(arg);
     }
     // Without any of our words the Windows switches hold, except when the daemon's variable
     // is the only thing given.
@@ -113,6 +165,25 @@ HackOptions ParseHackOptions(const std::vector<std::string_view>& args, const ch
             } else {
                 fail("-gamma needs a number from 0 to 4, not \"" + std::string(value) + "\"");
             }
+        } else if (name == "-help" || name == "-h") {
+            if (o.action == HackOptions::Action::Run) o.action = HackOptions::Action::Help;
+        } else if (name == "-version") {
+            if (o.action == HackOptions::Action::Run) o.action = HackOptions::Action::Version;
+        } else if (name == "-defaults") {
+            o.fromDefaults = true;
+        } else if (name == "-delay") {
+            if (ParseNumber(value, 0, 10'000'000, &number) && number == std::floor(number)) {
+                o.delayMicroseconds = int64_t(number);
+            } else {
+                fail("-delay needs whole microseconds from 0 to 10000000, not \"" + std::string(value) + "\"");
+            }
+        } else if (name == "-display") {
+            if (value.empty()) fail("-display needs a display name");
+            o.display = value;
+        } else if (name == "-geometry") {
+            if (!ParseGeometry(value, &o.geometry)) {
+                fail("-geometry needs WIDTHxHEIGHT+X+Y (parts may be left out), not \"" + std::string(value) + "\"");
+            }
         } else if (name == "-render-scale") {
             // 80 to 99 are not offered: the stretch would cost more than they save.
             if (value == "auto") {
@@ -142,6 +213,7 @@ HackOptions ParseHackOptions(const std::vector<std::string_view>& args, const ch
 }
 
 void ApplyHackOptions(const HackOptions& options, Settings& settings) {
+    if (options.fromDefaults) LoadDefaults(settings);  // the render scale too: auto
     if (options.showFps >= 0) settings.showFps = uint8_t(options.showFps);
     if (options.music >= 0) settings.musicEnabled = uint8_t(options.music);
     if (options.clock24h >= 0) settings.clock24h = uint8_t(options.clock24h);

@@ -4,23 +4,23 @@
 void RunMainLoop() {
     FrameClock& clock = gRenderer.clock;
     clock.dt = 0;
-    clock.qpcFrequency = os::QueryPerformanceFrequency();
-    os::QueryPerformanceCounter(&clock.qpcPrevious);
+    clock.qpcFrequency = os::PerformanceFrequency();
+    os::ReadPerformanceCounter(&clock.qpcPrevious);
 
     while (os::gRunMode == os::RunMode::Saver) {
         if (gRenderer.hostWindow) PumpHostWindow(gRenderer);
         os::Message msg;
-        if (os::PeekMessage(&msg)) {
-            if (msg.message == os::WM_QUIT) break;
-            os::DispatchMessage(msg);
+        if (os::PollMessage(&msg)) {
+            if (msg.message == os::msg::Quit) break;
+            os::DeliverMessage(msg);
             continue;
         }
-        gLocalClock.now = os::GetLocalTime();
+        gLocalClock.now = os::ReadLocalTime();
         UpdateCountdown(gLocalClock);
         int64_t start = 0, end = 0;
-        os::QueryPerformanceCounter(&start);
+        os::ReadPerformanceCounter(&start);
         RenderFrame(gRenderer);
-        os::QueryPerformanceCounter(&end);
+        os::ReadPerformanceCounter(&end);
         UpdateAutoRenderScale(gRenderer, end - start, end, clock.qpcFrequency);
         CheckInput();
         PaceFrame(gRenderer);

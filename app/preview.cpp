@@ -26,7 +26,7 @@ int RecordXError(Display*, XErrorEvent*) {
 // Losing the display means the host is gone with its window.
 int DisplayLost(Display*) {
     os::LogLine("Preview: display connection lost");
-    os::ExitProcess(0);
+    os::EndProcess(0);
 }
 
 // The preview's template in dialog units: the window, and the picture placed one unit above
@@ -242,5 +242,5 @@ void RunPreview() {
     }
     os::gRunMode = os::RunMode::Quit;
     ReleasePreview(preview);
-    os::ExitProcess(0);
+    os::EndProcess(0);
 }

@@ -35,7 +35,7 @@ void RunSaver() {
     gRenderer.height = mode.height;
     gRenderer.bitsPerPixel = mode.bitsPerPixel;
 
-    gRenderer.cursorCurrent = gRenderer.cursorPrevious = os::GetCursorPos();
+    gRenderer.cursorCurrent = gRenderer.cursorPrevious = os::PointerPosition();
     gRenderer.fadeTimer = 0;
     gRenderer.fullScreen = true;
 

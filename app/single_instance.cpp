@@ -14,22 +14,27 @@ std::string_view WithoutScreen(std::string_view display) {
 
 }  // namespace
 
-bool IsRunningCopy(const os::ProcessInfo& process, uint32_t userId, std::string_view display) {
-    // Another user's saver, one on another display and a zombie that nobody reaped all
-    // leave this session free to run its own.
-    return process.name == kExecutableName && process.live && process.uid == userId &&
-           WithoutScreen(process.display) == WithoutScreen(display);
+bool IsRunningCopy(const os::ProcessInfo& process, const os::ProcessInfo& self) {
+    // A copy is one by the Windows name, by the name this copy was started under (a package
+    // installs it as "tindervale"), or by being the very same file under any name.
+    const bool sameFile = process.fileInode != 0 && process.fileInode == self.fileInode &&
+                          process.fileDevice == self.fileDevice;
+    const bool copy = process.name == kExecutableName || (!self.name.empty() && process.name == self.name) || sameFile;
+    // Another user's saver, one on another display, a zombie that nobody reaped and a
+    // daemon's hack (its preview in a settings panel, say) all leave this session free to
+    // run its own.
+    return copy && !process.daemonHack && process.live && process.uid == self.uid &&
+           WithoutScreen(process.display) == WithoutScreen(self.display);
 }
 
 void CheckSingleInstance() {
     // The running copy is itself in the list, so a second match means another copy.
-    const uint32_t user = os::CurrentUserId();
-    const std::string display = os::CurrentDisplay();
+    const os::ProcessInfo self = os::CurrentProcess();
     int count = 0;
     for (const os::ProcessInfo& process : os::ListProcesses()) {
-        if (!IsRunningCopy(process, user, display)) continue;
+        if (!IsRunningCopy(process, self)) continue;
         ++count;
         os::LogLine("gi gi");
-        if (count > 1) os::ExitProcess(0);
+        if (count > 1) os::EndProcess(0);
     }
 }

@@ -1,5 +1,5 @@
-// Where the saver is wired together: every hook of the scene and every entry of the frame's
-// pass table is filled here, once, by the load sequence.
+// Where the saver is wired together: every hook of the scene and every step of the frame's
+// table is filled here and nowhere else, by the load sequence (tests/app checks each entry).
 #include "app/app.h"
 #include "effects/effects.h"
 #include "models/models.h"
@@ -24,19 +24,27 @@ void DrawSceneAnimatedModel(SceneObject& object) {
 }  // namespace
 
 void ConnectWorld() {
+    // The scene's calls up, made while it loads and inside the object-list pass.
     gWorldHooks = WorldHooks{};
-    ConnectModels();
-    gWorldHooks.uploadSceneVertices = UploadSceneVertices;
+    gWorldHooks.buildModelInstance = BuildPlacedModelInstance;
     gWorldHooks.buildAnimatedModel = BuildAnimatedModel;
-    gWorldHooks.drawAnimatedModel = DrawSceneAnimatedModel;
+    gWorldHooks.uploadSceneVertices = UploadSceneVertices;
     gWorldHooks.spawnEmitters = [](std::string_view definition, Vector3 position, Quaternion orientation) {
         SpawnEmitters(gParticleManager, definition, position, orientation);
     };
+    gWorldHooks.drawPlacedModel = DrawPlacedModel;
+    gWorldHooks.drawAnimatedModel = DrawSceneAnimatedModel;
 
+    // The world's steps of the frame, in RenderFrame's order.
     gFramePasses = FramePasses{};
-    gFramePasses.resetVisibility = [] { ResetVisibility(gScene); };
-    gFramePasses.drawSceneFrame = [] { DrawSceneFrame(gScene, gRenderer.clock.dt); };
+    gFramePasses.drawSnapshotWorld = [] { DrawStillOpaquePass(gScene); };
+    gFramePasses.advanceScene = [](float dt) { AdvanceScene(gScene, dt); };
+    gFramePasses.computeVisibility = [] {
+        ResetVisibility(gScene);
+        ComputeVisibility(gScene);
+    };
     gFramePasses.drawOpaquePass = [] { DrawOpaquePass(gScene); };
+    gFramePasses.issueQueries = [] { IssueOcclusionQueries(gScene); };
     gFramePasses.updateParticles = [](float dt) { UpdateParticles(gParticleManager, dt); };
     gFramePasses.drawParticles = [] { DrawParticles(gParticleManager); };
     gFramePasses.drawGlassPass = [] { DrawGlassPass(gScene); };

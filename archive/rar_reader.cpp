@@ -1,26 +1,21 @@
+// The RAR 2.x reader (the block layout: archive/rar_layout.h): walks the blocks, finds an
+// entry by its folded name and extracts it, stored or compressed.
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "archive/archive.h"
+#include "archive/rar_layout.h"
 #include "archive/rar20_unpack.h"
 #include "os/byte_reader.h"
 
 namespace {
 
-constexpr uint8_t kMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
-constexpr uint32_t kMainHeaderSize = 13;
-constexpr uint32_t kFileHeaderSize = 32;
-constexpr size_t kMaxStoredName = 259;
+using rar::kFileHeaderSize;
+using rar::kMainHeaderSize;
+using rar::kMaxStoredName;
 constexpr size_t kMaxRequestedName = 512;
 
-constexpr uint8_t kFileBlock = 0x74;
-constexpr uint8_t kEndOfWalkBlock = 0x77;
-constexpr uint16_t kArchiveSolid = 0x0008;
-constexpr uint16_t kFileContinuesSolid = 0x0010;
-constexpr uint16_t kLongBlock = 0x8000;
-constexpr uint8_t kStored = 0x30;
-constexpr uint8_t kOldestVersion = 13, kNewestVersion = 20;
 // Each main symbol takes at least one bit and yields at most 260 bytes: a larger unpacked
 // size cannot be genuine, so it is refused before anything is allocated.
 constexpr uint64_t kMaxBytesPerPackedByte = 8 * 260;
@@ -76,7 +71,7 @@ BlockHead ParseBlockHead(const uint8_t* h, size_t n) {
     b.type = r.U8();
     b.flags = r.U16();
     b.size = r.U16();
-    if (b.flags & kLongBlock) b.dataSize = r.U32();
+    if (b.flags & rar::kLongBlock) b.dataSize = r.U32();
     return b;
 }
 
@@ -88,24 +83,26 @@ bool WalkArchive(ArchiveCursor& cursor, bool* solid, bool* opened, Visit visit) 
     cursor.position = 0;
     *opened = false;
     uint8_t head[kFileHeaderSize];
-    if (!ReadArchive(cursor, head, 7) || std::memcmp(head, kMarker, 7) != 0) return false;
+    if (!ReadArchive(cursor, head, sizeof rar::kMarker) ||
+        std::memcmp(head, rar::kMarker, sizeof rar::kMarker) != 0)
+        return false;
     if (!ReadArchive(cursor, head, kMainHeaderSize)) return false;
     *opened = true;
     const BlockHead mainHead = ParseBlockHead(head, kMainHeaderSize);
-    *solid = mainHead.flags & kArchiveSolid;
-    cursor.position = 7 + mainHead.size;
+    *solid = mainHead.flags & rar::kArchiveSolid;
+    cursor.position = sizeof rar::kMarker + mainHead.size;
     for (;;) {
         uint32_t blockStart = cursor.position;
         if (!ReadArchive(cursor, head, kFileHeaderSize)) return false;
         const BlockHead block = ParseBlockHead(head, kFileHeaderSize);
         const uint16_t headerSize = block.size;
-        if (headerSize < 7) return false;
+        if (headerSize < rar::kMinBlockSize) return false;
         uint64_t next = uint64_t(blockStart) + headerSize + block.dataSize;
         if (next <= blockStart) return false;
         // Past the end the next read fails; clamping keeps the 32-bit position from wrapping.
         uint32_t nextPos = uint32_t(std::min<uint64_t>(next, cursor.size));
-        if (block.type == kEndOfWalkBlock) return false;
-        if (block.type == kFileBlock) {
+        if (block.type == rar::kEndOfWalkBlock) return false;
+        if (block.type == rar::kFileBlock) {
             FileHeader fh = ParseFileHeader(head);
             char name[kMaxStoredName];
             uint32_t nameSize = std::min<uint32_t>(fh.nameSize, kMaxStoredName);
@@ -139,8 +136,8 @@ bool ExtractRarEntry(ArchiveCursor& cursor, std::string_view name, std::string_v
     bool found = WalkArchive(cursor, &solid, &opened, [&](const FileHeader& fh, std::string_view stored, uint64_t dataStart) {
         bool match = FoldName(stored, kMaxStoredName) == wanted;
         if (!match && !solid) return 1;
-        if (fh.unpackVersion < kOldestVersion || fh.unpackVersion > kNewestVersion) return -1;
-        bool isStored = fh.method == kStored;
+        if (fh.unpackVersion < rar::kOldestVersion || fh.unpackVersion > rar::kNewestVersion) return -1;
+        bool isStored = fh.method == rar::kStored;
         if (isStored && !match) return 1;  // stored entries leave the window alone
         if (dataStart + fh.packedSize > cursor.size) return -1;
         const uint8_t* data = cursor.data + dataStart;
@@ -161,7 +158,7 @@ bool ExtractRarEntry(ArchiveCursor& cursor, std::string_view name, std::string_v
         } else {
             if (!unpacker && !(unpacker = rar20::NewUnpackState())) return -1;
             if (!rar20::Unpack(*unpacker, data, fh.packedSize, buffer.get(), fh.unpackedSize,
-                               fh.flags & kFileContinuesSolid))
+                               fh.flags & rar::kFileContinuesSolid))
                 return -1;
             if (match) crc = Crc32(buffer.get(), fh.unpackedSize);
         }

@@ -11,10 +11,10 @@
 #include <unordered_map>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "os/os.h"
-#include "tests/archive/rar20_writer.h"
-#include "tests/archive/rar_test_support.h"
+#include "tests/support/rar20_writer.h"
+#include "tests/support/rar_test_support.h"
+#include "tools/rar_writer.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ void BM_UnarDecompress(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("unar failed");
     }
     std::filesystem::remove_all(path + ".out");
-    os::DeleteFile(path);
+    os::RemoveFile(path);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.data.size()));
 }
 BENCHMARK(BM_UnarDecompress)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,11 +2,53 @@
 
 set(TV_WARNINGS -Wall -Wextra)
 
-# tv_library(NAME src...) — one static library per subsystem folder.
+# tv_folder_headers(TARGET SCOPE) — puts the headers of the current source folder, and of it
+# alone, on TARGET's include path as "folder/header.h": the path is a folder of the build tree
+# that holds one link to this source folder. A library's users see its folder only by linking
+# it, so an include of a folder the library does not link fails to compile.
+function(tv_folder_headers target scope)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${CMAKE_BINARY_DIR}/layers/${folder})
+  if(NOT EXISTS ${root}/${folder})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC COPY_ON_ERROR)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# tv_library(NAME src...) — one static library per subsystem folder, its folder's headers
+# public.
 function(tv_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  tv_folder_headers(${name} PUBLIC)
   target_compile_options(${name} PRIVATE ${TV_WARNINGS})
+endfunction()
+
+# tv_check_layers(folder...) — the folders from the lowest up: fails the configuration when a
+# library of one links a library of a folder above it.
+function(tv_check_layers)
+  set(layers ${ARGN})
+  foreach(folder ${layers})
+    list(FIND layers ${folder} level)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(linked ${target} LINK_LIBRARIES)
+      get_target_property(exported ${target} INTERFACE_LINK_LIBRARIES)
+      foreach(dependency ${linked} ${exported})
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dependency "${dependency}")
+        if(NOT TARGET ${dependency} OR NOT dependency MATCHES "^tv_")
+          continue()
+        endif()
+        get_target_property(source ${dependency} SOURCE_DIR)
+        file(RELATIVE_PATH other ${CMAKE_SOURCE_DIR} ${source})
+        list(FIND layers ${other} otherLevel)
+        if(otherLevel GREATER level)
+          message(FATAL_ERROR "${target} (${folder}/) links ${dependency} (${other}/), a folder above it")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
 endfunction()
 
 # tv_test(NAME SOURCES src... LIBS lib... [SERIAL]) — a GoogleTest program under CTest.

@@ -1,5 +1,6 @@
-// Particle definition files: an emitter count, then per emitter a counted sprite name and a
-// 133-byte block whose fields follow each other byte by byte (most are unaligned).
+// Particle definition files (the layout: effects/particle_layout.h): an emitter count, then
+// per emitter a counted sprite name and a block of fixed size whose fields, most of them
+// unaligned, are read at the layout's offsets.
 #include <algorithm>
 #include <cmath>
 
@@ -28,45 +29,57 @@ bool IsBlendFactor(uint32_t factor, bool source) {
     }
 }
 
-Vector3 ReadVector(os::ByteReader& r) {
-    Vector3 v;
-    v.x = r.F32();
-    v.y = r.F32();
-    v.z = r.F32();
-    return v;
-}
+// The emitter block, read field by field at the layout's offsets.
+struct Block {
+    os::ByteReader r;
+    os::ByteReader& At(size_t offset) {
+        r.Seek(offset);
+        return r;
+    }
+    float F32(size_t offset) { return At(offset).F32(); }
+    int32_t I32(size_t offset) { return At(offset).I32(); }
+    uint8_t U8(size_t offset) { return At(offset).U8(); }
+    Vector3 Vector(size_t offset) {
+        Vector3 v;
+        v.x = At(offset).F32();
+        v.y = r.F32();
+        v.z = r.F32();
+        return v;
+    }
+};
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // False when the block runs past the end or holds a value no particle can be made from.
 bool ReadEmitter(os::ByteReader& r, EmitterDefinition& e) {
+    using namespace particle_file;
     e.sprite = r.CountedString();
-    e.motionBase = ReadVector(r);
-    e.motionRange = ReadVector(r);
-    e.spawnBox = ReadVector(r);
-    const int32_t count = r.I32();
-    e.sizeBase = ReadVector(r);
-    e.sizeRange = ReadVector(r);
-    e.shrinkRate = ReadVector(r);
-    r.Skip(4);  // a copy of the alpha rate
-    e.gravity = r.F32();
-    e.exactDirection = r.U8();
-    const uint32_t source = r.U32();
-    const uint32_t dest = r.U32();
-    e.alphaStart = r.F32();
-    e.alphaPeak = r.F32();
-    e.alphaRate = r.F32();
-    e.alphaRange = r.F32();
-    e.hasTail = r.U8();
-    e.steered = r.U8();
-    e.cameraPull = r.F32();
-    const int32_t frames = r.I32();
-    e.frameRate = r.F32();
-    e.playOnce = r.U8();
-    e.spin = r.U8();
-    e.spinSpeed = r.F32();
-    e.kind = r.I32();
+    Block b{os::ByteReader(r.Span(particle_file::kEmitterBlockBytes))};
     if (r.Failed()) return false;
+    e.motionBase = b.Vector(kMotionBase);
+    e.motionRange = b.Vector(kMotionRange);
+    e.spawnBox = b.Vector(kSpawnBox);
+    const int32_t count = b.I32(kParticleCount);
+    e.sizeBase = b.Vector(kSizeBase);
+    e.sizeRange = b.Vector(kSizeRange);
+    e.shrinkRate = b.Vector(kShrinkRate);
+    e.gravity = b.F32(kGravity);
+    e.exactDirection = b.U8(kExactDirection);
+    const uint32_t source = uint32_t(b.I32(kBlendSource));
+    const uint32_t dest = uint32_t(b.I32(kBlendDest));
+    e.alphaStart = b.F32(kAlphaStart);
+    e.alphaPeak = b.F32(kAlphaPeak);
+    e.alphaRate = b.F32(kAlphaRate);
+    e.alphaRange = b.F32(kAlphaRange);
+    e.hasTail = b.U8(kHasTail);
+    e.steered = b.U8(kSteered);
+    e.cameraPull = b.F32(kCameraPull);
+    const int32_t frames = b.I32(kFrameCount);
+    e.frameRate = b.F32(kFrameRate);
+    e.playOnce = b.U8(kPlayOnce);
+    e.spin = b.U8(kSpin);
+    e.spinSpeed = b.F32(kSpinSpeed);
+    e.kind = b.I32(kKind);
 
     e.particleCount = std::clamp(count, 0, kMaxParticlesPerEmitter);
     e.frameCount = std::max(frames, 1);

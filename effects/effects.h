@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/particle_layout.h"
 #include "scene/maths.h"
 #include "scene/scene.h"
 
@@ -35,9 +36,9 @@ struct EmitterDefinition {
     int32_t kind = 0;  // 0 billboard, 1 streak, anything else spawns nothing
 };
 
-inline constexpr size_t kMaxEmittersPerDefinition = 5;
-inline constexpr int32_t kMaxParticlesPerEmitter = 25000;
-inline constexpr size_t kEmitterBlockBytes = 133;
+inline constexpr size_t kMaxEmittersPerDefinition = particle_file::kMaxEmitters;
+using particle_file::kMaxParticlesPerEmitter;
+using particle_file::kEmitterBlockBytes;
 
 struct ParticleDefinition {
     std::vector<EmitterDefinition> emitters;  // at most kMaxEmittersPerDefinition

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/scene/scene_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
-#include "tests/archive/rar20_writer.h"
-#include "tests/archive/rar_test_support.h"
-#include "tests/textures/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/rar20_writer.h"
+#include "tests/support/rar_test_support.h"
+#include "tools/rar_writer.h"
 
 using namespace rar20test;
 

@@ -24,11 +24,11 @@ const char* const kKey = "Software\\Quorvane\\Tindervale";
 std::string gFolder;
 std::string gFile;
 
-std::optional<uint32_t> Query(os::HKEY key, const char* name) {
+std::optional<uint32_t> Query(os::RegistryHandle key, const char* name) {
     uint8_t data[4] = {};
     uint32_t size = sizeof data, type = 0;
-    if (os::RegQueryValueEx(key, name, &type, data, &size) != os::ERROR_SUCCESS) return std::nullopt;
-    FUZZ_CHECK(type == os::REG_DWORD && size == 4);
+    if (os::QueryRegistryValue(key, name, &type, data, &size) != os::reg::Ok) return std::nullopt;
+    FUZZ_CHECK(type == os::reg::Dword && size == 4);
     return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
 }
 
@@ -37,9 +37,10 @@ std::optional<uint32_t> Query(os::HKEY key, const char* name) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gFolder = fuzzsupport::ScratchFolder("registry-fuzz");
     setenv("XDG_CONFIG_HOME", gFolder.c_str(), 1);
-    os::HKEY key = nullptr;
-    FUZZ_CHECK(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_ALL_ACCESS, &key) == os::ERROR_SUCCESS);
-    os::RegCloseKey(key);
+    os::RegistryHandle key = nullptr;
+    FUZZ_CHECK(os::CreateRegistryKey(os::kCurrentUserKey, kKey, os::reg::AllAccess, &key) ==
+               os::reg::Ok);
+    os::CloseRegistryKey(key);
     gFile = gFolder + "/Quorvane/Tindervale/registry.reg";
     return 0;
 }
@@ -50,18 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::fwrite(data, 1, size, f) == size);
     std::fclose(f);
 
-    os::HKEY key = nullptr;
-    FUZZ_CHECK(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_ALL_ACCESS, &key) == os::ERROR_SUCCESS);
+    os::RegistryHandle key = nullptr;
+    FUZZ_CHECK(os::OpenRegistryKey(os::kCurrentUserKey, kKey, os::reg::AllAccess, &key) ==
+               os::reg::Ok);
     std::optional<uint32_t> before[std::size(kNames)];
     for (size_t i = 0; i < std::size(kNames); ++i) before[i] = Query(key, kNames[i]);
     Query(key, kSetName);
 
     const uint32_t value = uint32_t(size * 2654435761u);
     const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    FUZZ_CHECK(os::RegSetValueEx(key, kSetName, os::REG_DWORD, bytes, 4) == os::ERROR_SUCCESS);
+    FUZZ_CHECK(os::SetRegistryValue(key, kSetName, os::reg::Dword, bytes, 4) == os::reg::Ok);
     FUZZ_CHECK(Query(key, kSetName) == value);
     for (size_t i = 0; i < std::size(kNames); ++i) FUZZ_CHECK(Query(key, kNames[i]) == before[i]);
-    os::RegCloseKey(key);
+    os::CloseRegistryKey(key);
     unlink((gFile + ".bad").c_str());
     return 0;
 }

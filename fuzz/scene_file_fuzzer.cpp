@@ -13,8 +13,8 @@
 Renderer gRenderer;
 uint8_t gTransitionPending = 0;
 namespace os {
-void SetCursorPos(int32_t, int32_t) {}
-uint32_t GetTickCount() { return 12345; }
+void WarpPointer(int32_t, int32_t) {}
+uint32_t MillisecondTicks() { return 12345; }
 void ShowMessageBox(std::string_view, std::string_view) {}
 }  // namespace os
 

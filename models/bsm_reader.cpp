@@ -1,9 +1,11 @@
-// The BSM static model reader: bytes to a Model holding texture names, with no GL. Every
-// count and index in the file is checked against what the file holds; a file that does not
-// fit its own counts is rejected whole, so a model is either complete or empty.
+// The BSM static model reader (the layout: models/bsm_layout.h): bytes to a Model holding
+// texture names, with no GL. Every count and index in the file is checked against what the
+// file holds; a file that does not fit its own counts is rejected whole, so a model is either
+// complete or empty.
 #include <algorithm>
 #include <cstdio>
 
+#include "models/bsm_layout.h"
 #include "models/models.h"
 #include "os/byte_reader.h"
 
@@ -44,7 +46,7 @@ bool ReadMesh(os::ByteReader& in, ModelMesh& mesh, Vector3& lo, Vector3& hi) {
     // Every texture face beyond the faces is read and not used; fewer cannot texture them.
     if (textureFaceCount < faceCount) return in.Fail("fewer texture faces than faces");
 
-    if (!in.CountFits(vertexCount, 12)) return false;
+    if (!in.CountFits(vertexCount, bsm::kTripleBytes)) return false;
     mesh.positions.resize(vertexCount);
     for (Vector3& p : mesh.positions) {
         p = ReadVector(in);
@@ -52,12 +54,12 @@ bool ReadMesh(os::ByteReader& in, ModelMesh& mesh, Vector3& lo, Vector3& hi) {
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }
 
-    if (!in.CountFits(faceCount, 12)) return false;
+    if (!in.CountFits(faceCount, bsm::kTripleBytes)) return false;
     std::vector<uint32_t> faces(size_t{faceCount} * 3);
     for (uint32_t f = 0; f < faceCount; ++f)
         if (!ReadTriple(in, vertexCount, &faces[3 * f])) return false;
 
-    if (!in.CountFits(textureVertexCount, 12)) return false;
+    if (!in.CountFits(textureVertexCount, bsm::kTripleBytes)) return false;
     std::vector<float> uv(size_t{textureVertexCount} * 2);
     for (uint32_t t = 0; t < textureVertexCount; ++t) {
         uv[2 * t] = in.F32();
@@ -65,7 +67,7 @@ bool ReadMesh(os::ByteReader& in, ModelMesh& mesh, Vector3& lo, Vector3& hi) {
         in.F32();  // w
     }
 
-    if (!in.CountFits(textureFaceCount, 12)) return false;
+    if (!in.CountFits(textureFaceCount, bsm::kTripleBytes)) return false;
     std::vector<uint32_t> textureFaces(size_t{faceCount} * 3);
     for (uint32_t f = 0; f < textureFaceCount; ++f) {
         uint32_t triple[3];
@@ -74,7 +76,7 @@ bool ReadMesh(os::ByteReader& in, ModelMesh& mesh, Vector3& lo, Vector3& hi) {
     }
 
     // The normals are read straight into the corners: one per corner, in face order.
-    if (!in.CountFits(uint64_t{faceCount} * 3, 12)) return false;
+    if (!in.CountFits(uint64_t{faceCount} * 3, bsm::kTripleBytes)) return false;
     mesh.corners.resize(size_t{faceCount} * 3);
     for (size_t c = 0; c < mesh.corners.size(); ++c) {
         ModelCorner& corner = mesh.corners[c];
@@ -105,16 +107,14 @@ bool ReadModel(os::ByteReader& in, Model& model) {
     Vector3 lo{kBoundsStart, kBoundsStart, kBoundsStart};
     Vector3 hi{-kBoundsStart, -kBoundsStart, -kBoundsStart};
 
-    // The smallest mesh (five empty strings, two flags and the fixed fields) is 58 bytes.
     const uint32_t meshCount = in.U32();
-    if (!in.CountFits(meshCount, 58)) return false;
+    if (!in.CountFits(meshCount, bsm::kMinMeshBytes)) return false;
     model.meshes.resize(meshCount);
     for (ModelMesh& mesh : model.meshes)
         if (!ReadMesh(in, mesh, lo, hi)) return false;
 
-    // An attachment is at least 44 bytes: offset, two empty strings, rotation, kind.
     const uint32_t attachmentCount = in.U32();
-    if (!in.CountFits(attachmentCount, 44)) return false;
+    if (!in.CountFits(attachmentCount, bsm::kMinAttachmentBytes)) return false;
     model.attachments.resize(attachmentCount);
     for (SceneInstance& a : model.attachments)
         if (!ReadAttachment(in, a)) return false;

@@ -189,5 +189,6 @@ void AnimatePlacedModel(const std::string& objectName, ModelInstance& instance, 
 // One static model instance at its object's position, animated, updated and drawn; the GL
 // state it leaves is DrawModelInstance's.
 void DrawPlacedModel(SceneObject& object);
-// Fills the scene's hooks that build and draw model instances.
-void ConnectModels();
+// An instance of the model called `modelName` turned by `rotation`, its size in *size, owning
+// its own deleter: what the scene builds for an "instance " placement.
+ModelInstancePtr BuildPlacedModelInstance(std::string_view modelName, Quaternion rotation, Vector3* size);

@@ -54,7 +54,7 @@ void AnimatePlacedModel(const std::string& objectName, ModelInstance& instance, 
         // A railroad without the nodes of the cars is drawn as it stands.
         if (instance.nodes.size() > kSteamNode) AnimateTrain(instance, dt);
     } else if (objectName == "instance Clock") {
-        const ClockHands hands = ClockHandAngles(os::GetLocalTime());
+        const ClockHands hands = ClockHandAngles(os::ReadLocalTime());
         SetNodeAngleY(instance, "Arrow01", hands.minute);
         SetNodeAngleY(instance, "Arrow02", hands.hour);
         SetNodeAngleY(instance, "Arrow03", hands.second);
@@ -75,17 +75,12 @@ namespace {
 
 void DestroyInstance(ModelInstance* instance) { delete instance; }
 
-ModelInstancePtr BuildPlacedInstance(std::string_view modelName, Quaternion rotation, Vector3* size) {
+}  // namespace
+
+ModelInstancePtr BuildPlacedModelInstance(std::string_view modelName, Quaternion rotation, Vector3* size) {
     ModelInstancePtr instance(new ModelInstance, HookDeleter<ModelInstance>{DestroyInstance});
     GetModelInstance(*instance, modelName);
     instance->rotation = rotation;
     if (size) *size = instance->size;
     return instance;
-}
-
-}  // namespace
-
-void ConnectModels() {
-    gWorldHooks.buildModelInstance = BuildPlacedInstance;
-    gWorldHooks.drawPlacedModel = DrawPlacedModel;
 }

@@ -2,6 +2,7 @@
 // to a byte vector, for the content generator, the tools, tests and fuzz seeds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -22,6 +23,15 @@ struct ByteWriter {
         std::memcpy(&bits, &v, sizeof bits);
         U32(bits);
     }
+    // Floats one after another: a vector, a quaternion, a transform.
+    template <size_t N>
+    void F32s(const std::array<float, N>& values) {
+        for (float v : values) F32(v);
+    }
+    template <size_t N>
+    void F32s(const std::vector<std::array<float, N>>& records) {
+        for (const auto& r : records) F32s(r);
+    }
     void Bytes(const void* data, size_t n) {
         const auto* p = static_cast<const uint8_t*>(data);
         bytes.insert(bytes.end(), p, p + n);
@@ -31,10 +41,6 @@ struct ByteWriter {
     void CountedString(std::string_view text) {
         U32(static_cast<uint32_t>(text.size()));
         Text(text);
-    }
-    // Overwrites a u32 written earlier (a count or size known only later).
-    void PatchU32(size_t offset, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(v >> (8 * i));
     }
 
 private:

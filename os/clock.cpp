@@ -34,9 +34,9 @@ const ClockSource* gClock = &kSystemClock;
 }  // namespace
 
 void SetClockSource(const ClockSource* source) { gClock = source ? source : &kSystemClock; }
-bool QueryPerformanceCounter(int64_t* out) { return gClock->readCounter(out); }
-int64_t QueryPerformanceFrequency() { return gClock->counterFrequency(); }
-uint32_t GetTickCount() { return gClock->tickCount(); }
+bool ReadPerformanceCounter(int64_t* out) { return gClock->readCounter(out); }
+int64_t PerformanceFrequency() { return gClock->counterFrequency(); }
+uint32_t MillisecondTicks() { return gClock->tickCount(); }
 void SleepUntil(int64_t counter) {
     if (gClock->sleepUntil) gClock->sleepUntil(counter);
 }

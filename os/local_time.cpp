@@ -36,6 +36,6 @@ SystemTime ToSystemTime(const std::tm& t, uint16_t milliseconds) {
 }
 
 void SetLocalTimeSource(LocalTimeSource source) { gLocalTime = source ? source : SystemLocalTime; }
-SystemTime GetLocalTime() { return gLocalTime(); }
+SystemTime ReadLocalTime() { return gLocalTime(); }
 
 }  // namespace os

@@ -19,13 +19,14 @@ uint32_t VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + uint32_t(key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + uint32_t(key - SDLK_F1);
     switch (key) {
-        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_SPACE: return key::Space;
         case SDLK_BACKSPACE: return 0x08;
         case SDLK_TAB: return 0x09;
         case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
         case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
         case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-        case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+        case SDLK_LALT:
+        case SDLK_RALT: return key::Alt;
         case SDLK_PAUSE: return 0x13;
         case SDLK_CAPSLOCK: return 0x14;
         case SDLK_ESCAPE: return 0x1B;
@@ -59,7 +60,8 @@ bool Translate(const SDL_Event& event, Message* out) {
             bool down = event.type == SDL_KEYDOWN;
             bool sys = IsSystemKey(event.key);
             out->window = event.key.windowID;
-            out->message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+            out->message =
+                down ? (sys ? msg::SysKeyDown : msg::KeyDown) : (sys ? msg::SysKeyUp : msg::KeyUp);
             out->wParam = VirtualKey(event.key.keysym.sym);
             out->lParam = (event.key.keysym.mod & KMOD_ALT) ? (int64_t(1) << 29) : 0;
             return true;
@@ -69,16 +71,16 @@ bool Translate(const SDL_Event& event, Message* out) {
             // still arrives here.
             if (event.button.button != SDL_BUTTON_LEFT) return false;
             out->window = event.button.windowID;
-            out->message = WM_LBUTTONDOWN;
+            out->message = msg::LeftButtonDown;
             out->lParam = (int64_t(event.button.y & 0xFFFF) << 16) | (event.button.x & 0xFFFF);
             return true;
         case SDL_WINDOWEVENT:
             out->window = event.window.windowID;
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: out->message = WM_CLOSE; return true;
-                case SDL_WINDOWEVENT_EXPOSED: out->message = WM_PAINT; return true;
+                case SDL_WINDOWEVENT_CLOSE: out->message = msg::Close; return true;
+                case SDL_WINDOWEVENT_EXPOSED: out->message = msg::Paint; return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    out->message = WM_SIZE;
+                    out->message = msg::Size;
                     out->lParam = (int64_t(event.window.data2) << 16) | (event.window.data1 & 0xFFFF);
                     return true;
                 default: return false;
@@ -120,7 +122,7 @@ void RegisterWindowProcedure(uint32_t window, WindowProcedure procedure) {
 
 void UnregisterWindowProcedure(uint32_t window) { gProcedures.erase(window); }
 
-bool PeekMessage(Message* out) {
+bool PollMessage(Message* out) {
     if (!gPosted.empty()) {
         *out = gPosted.front();
         gPosted.pop_front();
@@ -135,27 +137,28 @@ bool PeekMessage(Message* out) {
     return false;
 }
 
-void DispatchMessage(const Message& msg) {
+void DeliverMessage(const Message& msg) {
     auto it = gProcedures.find(msg.window);
     if (it != gProcedures.end()) {
         it->second(msg);
     } else {
-        DefWindowProc(msg);
+        DefaultWindowProcedure(msg);
     }
 }
 
-int64_t DefWindowProc(const Message& msg) {
-    if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && (msg.lParam & (int64_t(1) << 29))) {
-        PostMessage(Message{msg.window, WM_CLOSE, 0, 0});
+int64_t DefaultWindowProcedure(const Message& msg) {
+    if (msg.message == msg::SysKeyDown && msg.wParam == key::F4 &&
+        (msg.lParam & (int64_t(1) << 29))) {
+        PostWindowMessage(Message{msg.window, msg::Close, 0, 0});
     }
     return 0;
 }
 
-void PostQuitMessage(int code) { gPosted.push_back(Message{0, WM_QUIT, uint64_t(code), 0}); }
+void PostQuit(int code) { gPosted.push_back(Message{0, msg::Quit, uint64_t(code), 0}); }
 
-void PostMessage(const Message& msg) { gPosted.push_back(msg); }
+void PostWindowMessage(const Message& msg) { gPosted.push_back(msg); }
 
-void ShowCursor(bool show) {
+void ShowPointer(bool show) {
     if (gVideoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 

@@ -26,7 +26,7 @@ extern std::atomic<RunMode> gRunMode;
 bool EnterRunMode(RunMode mode);
 
 // Ends the process with `code` after the registered exit handlers have run.
-[[noreturn]] void ExitProcess(int code);
+[[noreturn]] void EndProcess(int code);
 // SIGINT, SIGTERM and SIGHUP set gRunMode to Quit, so the running mode ends through its
 // normal shutdown and puts the desktop back as it was.
 void InstallQuitSignals();
@@ -41,9 +41,9 @@ struct ClockSource {
     void (*sleepUntil)(int64_t counter) = nullptr;  // null: a fake clock does not sleep
 };
 void SetClockSource(const ClockSource* source);  // nullptr restores the system clocks
-bool QueryPerformanceCounter(int64_t* out);
-int64_t QueryPerformanceFrequency();
-uint32_t GetTickCount();
+bool ReadPerformanceCounter(int64_t* out);
+int64_t PerformanceFrequency();
+uint32_t MillisecondTicks();
 // Sleeps until the performance counter reaches `counter` (at once when it already has).
 void SleepUntil(int64_t counter);
 
@@ -64,7 +64,7 @@ struct SystemTime {
 SystemTime ToSystemTime(const std::tm& t, uint16_t milliseconds);
 using LocalTimeSource = SystemTime (*)();
 void SetLocalTimeSource(LocalTimeSource source);  // nullptr restores the system clock
-SystemTime GetLocalTime();
+SystemTime ReadLocalTime();
 
 // ---------------------------------------------------------------------------- processes
 // What the single-instance test needs to know of a process.
@@ -73,9 +73,15 @@ struct ProcessInfo {
     uint32_t uid = 0;     // real user
     bool live = true;     // false for a zombie or a process on its way out
     std::string display;  // DISPLAY it was started with; empty when unset or unreadable
+    // The executable file (device and inode), which any name or link of it shares; 0 when
+    // it cannot be read (another user's process).
+    uint64_t fileDevice = 0, fileInode = 0;
+    bool daemonHack = false;  // started with XSCREENSAVER_WINDOW: a screensaver daemon's hack
 };
 // Every process of the system.
 std::vector<ProcessInfo> ListProcesses();
+// This process as ListProcesses sees it.
+ProcessInfo CurrentProcess();
 // This process's user and the X display it was started for.
 uint32_t CurrentUserId();
 std::string CurrentDisplay();
@@ -102,23 +108,27 @@ void CloseLog();
 std::string FormatNumber(double value);
 
 // ---------------------------------------------------------------------------- messages
-// A queue of window messages over SDL events, with the Windows message numbers the
-// window procedures expect.
+// A queue of window messages. The message and key numbers are those of the Windows message
+// queue, so that a backend over the real one passes them through unchanged.
+namespace msg {
 enum : uint32_t {
-    WM_SIZE = 0x0005,
-    WM_PAINT = 0x000F,
-    WM_CLOSE = 0x0010,
-    WM_QUIT = 0x0012,
-    WM_KEYDOWN = 0x0100,
-    WM_KEYUP = 0x0101,
-    WM_SYSKEYDOWN = 0x0104,
-    WM_SYSKEYUP = 0x0105,
-    WM_LBUTTONDOWN = 0x0201,
+    Size = 0x0005,
+    Paint = 0x000F,
+    Close = 0x0010,
+    Quit = 0x0012,
+    KeyDown = 0x0100,
+    KeyUp = 0x0101,
+    SysKeyDown = 0x0104,
+    SysKeyUp = 0x0105,
+    LeftButtonDown = 0x0201,
 };
-enum : uint32_t { VK_SPACE = 0x20, VK_MENU = 0x12, VK_F4 = 0x73, VK_F10 = 0x79 };
+}  // namespace msg
+namespace key {
+enum : uint32_t { Space = 0x20, Alt = 0x12, F4 = 0x73, F10 = 0x79 };
+}  // namespace key
 
 struct Message {
-    uint32_t window = 0;  // SDL window id; 0 for thread messages such as WM_QUIT
+    uint32_t window = 0;  // SDL window id; 0 for thread messages such as msg::Quit
     uint32_t message = 0;
     uint64_t wParam = 0;
     int64_t lParam = 0;
@@ -132,25 +142,25 @@ void ShutdownVideo();
 void RegisterWindowProcedure(uint32_t window, WindowProcedure procedure);
 void UnregisterWindowProcedure(uint32_t window);
 // Removes one message if any is waiting.
-bool PeekMessage(Message* out);
-void DispatchMessage(const Message& msg);
+bool PollMessage(Message* out);
+void DeliverMessage(const Message& msg);
 // What the system does with a message a window procedure leaves alone: Alt+F4 becomes
-// WM_CLOSE, everything else is ignored.
-int64_t DefWindowProc(const Message& msg);
-void PostQuitMessage(int code);
+// msg::Close, everything else is ignored.
+int64_t DefaultWindowProcedure(const Message& msg);
+void PostQuit(int code);
 // Posts a message to a window, as the system would for input it translated.
-void PostMessage(const Message& msg);
+void PostWindowMessage(const Message& msg);
 
 // ---------------------------------------------------------------------------- pointer
 struct Point {
     int32_t x = 0;
     int32_t y = 0;
 };
-Point GetCursorPos();
+Point PointerPosition();
 // Moves the pointer to a position of the whole desktop.
-void SetCursorPos(int32_t x, int32_t y);
+void WarpPointer(int32_t x, int32_t y);
 bool IsLeftButtonDown();
-void ShowCursor(bool show);
+void ShowPointer(bool show);
 
 // ---------------------------------------------------------------------------- display
 struct ScreenSize {
@@ -177,7 +187,7 @@ Monitor PrimaryMonitor(const std::vector<Monitor>& monitors);
 std::string CreateTempFile(std::string_view prefix);
 // Writes bytes to a file made by CreateTempFile; false on any failure.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
-void DeleteFile(const std::string& path);
+void RemoveFile(const std::string& path);
 
 // ---------------------------------------------------------------------------- resources
 // Files linked into the executable, found by type name (without regard to case) and id.
@@ -190,7 +200,7 @@ struct ResourceEntry {
 // Called by the table that the build generates for each program.
 void RegisterResources(const ResourceEntry* entries, size_t count);
 // The entry with that type and id, or null.
-const ResourceEntry* FindResource(std::string_view type, int32_t id);
+const ResourceEntry* FindEmbeddedResource(std::string_view type, int32_t id);
 
 // ---------------------------------------------------------------------------- shell
 // Whether an address may go to the desktop's handler: http: or https: with something after
@@ -205,55 +215,62 @@ using ShellOpenRecorder = std::function<void(const std::string& address)>;
 void SetShellOpenRecorder(ShellOpenRecorder recorder);  // empty restores the handler
 
 // ---------------------------------------------------------------------------- registry
-// Keys of HKEY_CURRENT_USER below "Software\" are text files in REGEDIT4 form under
+// Keys of the current user's root below "Software\" are text files in REGEDIT4 form under
 // ${XDG_CONFIG_HOME:-$HOME/.config}: the key "Software\A\B" is the file A/B/registry.reg.
-// Only REG_DWORD values are kept. Every write replaces the file atomically, so a crash
+// Only reg::Dword values are kept. Every write replaces the file atomically, so a crash
 // leaves either the old or the new content; a file that is a symbolic link has its target
 // replaced. A file that cannot be parsed, or a value of another type, reads as absent, and
 // lines the store does not understand survive writes; a damaged file is kept aside (the
 // last three), and temporary files of killed writers are removed.
+
+// Status codes, value type and access rights keep the registry's own numbers.
+namespace reg {
 enum : int32_t {
-    ERROR_SUCCESS = 0,
-    ERROR_FILE_NOT_FOUND = 2,
-    ERROR_ACCESS_DENIED = 5,
-    ERROR_INVALID_HANDLE = 6,
-    ERROR_INVALID_PARAMETER = 87,
-    ERROR_MORE_DATA = 234,
+    Ok = 0,
+    NotFound = 2,
+    AccessDenied = 5,
+    InvalidHandle = 6,
+    InvalidParameter = 87,
+    MoreData = 234,
 };
-enum : uint32_t { REG_DWORD = 4 };
+enum : uint32_t { Dword = 4 };
 enum : uint32_t {
-    KEY_QUERY_VALUE = 0x0001,
-    KEY_SET_VALUE = 0x0002,
-    KEY_READ = 0x20019,
-    KEY_WRITE = 0x20006,
-    KEY_ALL_ACCESS = 0xF003F,
+    QueryAccess = 0x0001,
+    SetAccess = 0x0002,
+    ReadAccess = 0x20019,
+    WriteAccess = 0x20006,
+    AllAccess = 0xF003F,
 };
+}  // namespace reg
+
 // ${XDG_CONFIG_HOME:-$HOME/.config}, where the keys are kept; empty when there is no home.
 std::string ConfigHome();
 
 struct RegistryKey;
-using HKEY = RegistryKey*;
-extern const HKEY HKEY_CURRENT_USER;
+using RegistryHandle = RegistryKey*;
+extern const RegistryHandle kCurrentUserKey;
 
-// Opens an existing key below `parent` (a root or an open key); ERROR_FILE_NOT_FOUND when
+// Opens an existing key below `parent` (a root or an open key); reg::NotFound when
 // there is none.
-int32_t RegOpenKeyEx(HKEY parent, std::string_view subKey, uint32_t access, HKEY* result);
+int32_t OpenRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
+                        RegistryHandle* result);
 // Opens the key, creating it and its folders (mode 0700) when missing.
-int32_t RegCreateKeyEx(HKEY parent, std::string_view subKey, uint32_t access, HKEY* result);
-// Reads a REG_DWORD value. With data null only *size is set; a buffer below 4 bytes gives
-// ERROR_MORE_DATA. A missing, damaged or differently typed value is ERROR_FILE_NOT_FOUND.
-int32_t RegQueryValueEx(HKEY key, std::string_view name, uint32_t* type, uint8_t* data,
-                        uint32_t* size);
-// Stores a REG_DWORD value (size 4); other types are ERROR_INVALID_PARAMETER.
-int32_t RegSetValueEx(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
-                      uint32_t size);
-// Stores several REG_DWORD values in one replacement of the key's file, so a reader or a
+int32_t CreateRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
+                          RegistryHandle* result);
+// Reads a reg::Dword value. With data null only *size is set; a buffer below 4 bytes gives
+// reg::MoreData. A missing, damaged or differently typed value is reg::NotFound.
+int32_t QueryRegistryValue(RegistryHandle key, std::string_view name, uint32_t* type, uint8_t* data,
+                           uint32_t* size);
+// Stores a reg::Dword value (size 4); other types are reg::InvalidParameter.
+int32_t SetRegistryValue(RegistryHandle key, std::string_view name, uint32_t type,
+                         const uint8_t* data, uint32_t size);
+// Stores several reg::Dword values in one replacement of the key's file, so a reader or a
 // crash sees all of them or none.
-struct RegDwordValue {
+struct RegistryDword {
     std::string_view name;
     uint32_t value = 0;
 };
-int32_t RegSetDwordValues(HKEY key, std::span<const RegDwordValue> values);
-int32_t RegCloseKey(HKEY key);
+int32_t SetRegistryDwords(RegistryHandle key, std::span<const RegistryDword> values);
+int32_t CloseRegistryKey(RegistryHandle key);
 
 }  // namespace os

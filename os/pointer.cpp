@@ -42,11 +42,11 @@ PointerState QueryPointer() {
 
 }  // namespace
 
-Point GetCursorPos() { return QueryPointer().position; }
+Point PointerPosition() { return QueryPointer().position; }
 
 bool IsLeftButtonDown() { return (QueryPointer().buttons & Button1Mask) != 0; }
 
-void SetCursorPos(int32_t x, int32_t y) {
+void WarpPointer(int32_t x, int32_t y) {
     Display* display = PointerDisplay();
     if (!display) return;
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);

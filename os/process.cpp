@@ -15,7 +15,7 @@ namespace os {
 std::atomic<RunMode> gRunMode{RunMode::Unset};
 static_assert(std::atomic<RunMode>::is_always_lock_free, "the signal handler writes the run mode");
 
-void ExitProcess(int code) { std::exit(code); }
+void EndProcess(int code) { std::exit(code); }
 
 namespace {
 void RequestQuit(int) { gRunMode = RunMode::Quit; }
@@ -68,6 +68,30 @@ std::string EnvironmentValue(std::string_view block, std::string_view name) {
     return {};
 }
 
+// One process's entry; false when it is gone or unreadable.
+bool ReadProcess(const std::string& dir, ProcessInfo& info) {
+    std::ifstream comm(dir + "/comm");
+    if (!comm || !std::getline(comm, info.name)) return false;
+    struct stat file {};
+    if (stat((dir + "/exe").c_str(), &file) == 0) {
+        info.fileDevice = uint64_t(file.st_dev);
+        info.fileInode = uint64_t(file.st_ino);
+    }
+    struct stat owner {};
+    if (stat(dir.c_str(), &owner) == 0) info.uid = owner.st_uid;
+    // The state follows the name in parentheses, which may itself hold blanks.
+    const std::string statLine = ReadSmallFile(dir + "/stat");
+    const size_t close = statLine.rfind(')');
+    if (close != std::string::npos && close + 2 < statLine.size()) {
+        const char state = statLine[close + 2];
+        info.live = state != 'Z' && state != 'X' && state != 'x';
+    }
+    const std::string environment = ReadSmallFile(dir + "/environ");
+    info.display = EnvironmentValue(environment, "DISPLAY");
+    info.daemonHack = !EnvironmentValue(environment, "XSCREENSAVER_WINDOW").empty();
+    return true;
+}
+
 }  // namespace
 
 std::vector<ProcessInfo> ListProcesses() {
@@ -77,24 +101,19 @@ std::vector<ProcessInfo> ListProcesses() {
     while (dirent* entry = readdir(proc)) {
         const char* id = entry->d_name;
         if (*id < '1' || *id > '9') continue;
-        const std::string dir = std::string("/proc/") + id;
         ProcessInfo info;
-        std::ifstream comm(dir + "/comm");
-        if (!comm || !std::getline(comm, info.name)) continue;
-        struct stat owner {};
-        if (stat(dir.c_str(), &owner) == 0) info.uid = owner.st_uid;
-        // The state follows the name in parentheses, which may itself hold blanks.
-        const std::string statLine = ReadSmallFile(dir + "/stat");
-        const size_t close = statLine.rfind(')');
-        if (close != std::string::npos && close + 2 < statLine.size()) {
-            const char state = statLine[close + 2];
-            info.live = state != 'Z' && state != 'X' && state != 'x';
-        }
-        info.display = EnvironmentValue(ReadSmallFile(dir + "/environ"), "DISPLAY");
-        processes.push_back(std::move(info));
+        if (ReadProcess(std::string("/proc/") + id, info)) processes.push_back(std::move(info));
     }
     closedir(proc);
     return processes;
+}
+
+ProcessInfo CurrentProcess() {
+    ProcessInfo self;
+    ReadProcess("/proc/self", self);
+    self.uid = CurrentUserId();
+    self.display = CurrentDisplay();
+    return self;
 }
 
 uint32_t CurrentUserId() { return getuid(); }

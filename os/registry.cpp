@@ -22,7 +22,7 @@
 namespace os {
 
 struct RegistryKey {
-    std::vector<std::string> path;  // below HKEY_CURRENT_USER: "Software", vendor, ...
+    std::vector<std::string> path;  // below kCurrentUserKey: "Software", vendor, ...
     uint32_t access = 0;
 };
 
@@ -68,13 +68,13 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool IsRoot(HKEY key) { return key == &gCurrentUser; }
-bool IsValidHandle(HKEY key) { return IsRoot(key) || gOpenKeys.count(key) != 0; }
+bool IsRoot(RegistryHandle key) { return key == &gCurrentUser; }
+bool IsValidHandle(RegistryHandle key) { return IsRoot(key) || gOpenKeys.count(key) != 0; }
 
 // ------------------------------------------------------------------------ key names and files
 // The path of the parent joined with the sub-key; nothing when a component could leave the
 // configuration folder or the key is not one we keep (only keys below "Software\Vendor").
-std::optional<std::vector<std::string>> ResolveKey(HKEY parent, std::string_view subKey) {
+std::optional<std::vector<std::string>> ResolveKey(RegistryHandle parent, std::string_view subKey) {
     std::vector<std::string> path = parent->path;
     while (!subKey.empty()) {
         size_t cut = subKey.find('\\');
@@ -91,7 +91,6 @@ std::optional<std::vector<std::string>> ResolveKey(HKEY parent, std::string_view
     if (path.size() < 2 || !EqualNoCase(path[0], "Software")) return std::nullopt;
     return path;
 }
-
 
 // The folder of a key: the configuration folder, then one folder per component after
 // "Software".
@@ -393,106 +392,111 @@ Document EditableDocument(const std::string& path) {
     return doc;
 }
 
-int32_t OpenKey(HKEY parent, std::string_view subKey, uint32_t access, HKEY* result, bool create) {
-    if (!result) return ERROR_INVALID_PARAMETER;
+int32_t OpenKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
+                RegistryHandle* result, bool create) {
+    if (!result) return reg::InvalidParameter;
     *result = nullptr;
-    if (!parent || !IsValidHandle(parent)) return ERROR_INVALID_HANDLE;
+    if (!parent || !IsValidHandle(parent)) return reg::InvalidHandle;
     auto path = ResolveKey(parent, subKey);
-    if (!path) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+    if (!path) return create ? reg::AccessDenied : reg::NotFound;
     std::string folder = KeyFolder(*path);
-    if (folder.empty()) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+    if (folder.empty()) return create ? reg::AccessDenied : reg::NotFound;
     std::string file = folder + "/" + std::string(kFileName);
     if (create) {
-        if (!MakeFolders(folder)) return ERROR_ACCESS_DENIED;
+        if (!MakeFolders(folder)) return reg::AccessDenied;
         Document doc = ReadDocument(file);
         if (doc.state == FileState::Missing) {
             std::string text = JoinLines({std::string(kHeader), "", "[" + SectionName(*path) + "]"});
-            if (!ReplaceFile(LinkTarget(file), text)) return ERROR_ACCESS_DENIED;
+            if (!ReplaceFile(LinkTarget(file), text)) return reg::AccessDenied;
         }
     } else {
         struct stat info {};
         bool exists = stat(file.c_str(), &info) == 0 || IsDirectory(folder);
-        if (!exists) return ERROR_FILE_NOT_FOUND;
+        if (!exists) return reg::NotFound;
     }
     auto* key = new RegistryKey{std::move(*path), access};
     gOpenKeys.insert(key);
     *result = key;
-    return ERROR_SUCCESS;
+    return reg::Ok;
 }
 
 }  // namespace
 
-const HKEY HKEY_CURRENT_USER = &gCurrentUser;
+const RegistryHandle kCurrentUserKey = &gCurrentUser;
 
-int32_t RegOpenKeyEx(HKEY parent, std::string_view subKey, uint32_t access, HKEY* result) {
+int32_t OpenRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
+                        RegistryHandle* result) {
     return OpenKey(parent, subKey, access, result, false);
 }
 
-int32_t RegCreateKeyEx(HKEY parent, std::string_view subKey, uint32_t access, HKEY* result) {
+int32_t CreateRegistryKey(RegistryHandle parent, std::string_view subKey, uint32_t access,
+                          RegistryHandle* result) {
     return OpenKey(parent, subKey, access, result, true);
 }
 
-int32_t RegQueryValueEx(HKEY key, std::string_view name, uint32_t* type, uint8_t* data,
-                        uint32_t* size) {
-    if (!key || !IsValidHandle(key)) return ERROR_INVALID_HANDLE;
-    if (data && !size) return ERROR_INVALID_PARAMETER;
-    if (IsRoot(key)) return ERROR_FILE_NOT_FOUND;
-    if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+int32_t QueryRegistryValue(RegistryHandle key, std::string_view name, uint32_t* type, uint8_t* data,
+                           uint32_t* size) {
+    if (!key || !IsValidHandle(key)) return reg::InvalidHandle;
+    if (data && !size) return reg::InvalidParameter;
+    if (IsRoot(key)) return reg::NotFound;
+    if (!(key->access & reg::QueryAccess)) return reg::AccessDenied;
     std::string file = KeyFile(key->path);
-    if (file.empty()) return ERROR_FILE_NOT_FOUND;
+    if (file.empty()) return reg::NotFound;
     Document doc = ReadDocument(file);
     std::optional<uint32_t> found;
     ForEachValue(doc.lines, SectionName(key->path), [&](size_t, const ValueLine& value) {
         if (EqualNoCase(value.name, name)) found = value.dword;
     });
-    if (!found) return ERROR_FILE_NOT_FOUND;
-    if (type) *type = REG_DWORD;
+    if (!found) return reg::NotFound;
+    if (type) *type = reg::Dword;
     if (!data) {
         if (size) *size = 4;
-        return ERROR_SUCCESS;
+        return reg::Ok;
     }
     if (*size < 4) {
         *size = 4;
-        return ERROR_MORE_DATA;
+        return reg::MoreData;
     }
     uint32_t number = *found;
     for (int i = 0; i < 4; ++i) data[i] = uint8_t(number >> (8 * i));  // little-endian, as stored
     *size = 4;
-    return ERROR_SUCCESS;
+    return reg::Ok;
 }
 
-int32_t RegSetValueEx(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
-                      uint32_t size) {
-    if (!key || !IsValidHandle(key)) return ERROR_INVALID_HANDLE;
-    if (IsRoot(key) || !(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if (type != REG_DWORD || size != 4 || !data) return ERROR_INVALID_PARAMETER;
-    const RegDwordValue value{name, uint32_t(data[0]) | uint32_t(data[1]) << 8 |
+int32_t SetRegistryValue(RegistryHandle key, std::string_view name, uint32_t type,
+                         const uint8_t* data, uint32_t size) {
+    if (!key || !IsValidHandle(key)) return reg::InvalidHandle;
+    if (IsRoot(key) || !(key->access & reg::SetAccess)) return reg::AccessDenied;
+    if (type != reg::Dword || size != 4 || !data) return reg::InvalidParameter;
+    const RegistryDword value{name, uint32_t(data[0]) | uint32_t(data[1]) << 8 |
                                         uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24};
-    return RegSetDwordValues(key, {&value, 1});
+    return SetRegistryDwords(key, {&value, 1});
 }
 
-int32_t RegSetDwordValues(HKEY key, std::span<const RegDwordValue> values) {
-    if (!key || !IsValidHandle(key)) return ERROR_INVALID_HANDLE;
-    if (IsRoot(key) || !(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    for (const RegDwordValue& value : values) {
-        if (value.name.empty()) return ERROR_INVALID_PARAMETER;
+int32_t SetRegistryDwords(RegistryHandle key, std::span<const RegistryDword> values) {
+    if (!key || !IsValidHandle(key)) return reg::InvalidHandle;
+    if (IsRoot(key) || !(key->access & reg::SetAccess)) return reg::AccessDenied;
+    for (const RegistryDword& value : values) {
+        if (value.name.empty()) return reg::InvalidParameter;
         for (char c : value.name) {
-            if (static_cast<unsigned char>(c) < 0x20) return ERROR_INVALID_PARAMETER;  // one line per value
+            if (static_cast<unsigned char>(c) < 0x20)
+                return reg::InvalidParameter;  // one line per value
         }
     }
     std::string folder = KeyFolder(key->path);
-    if (folder.empty() || !MakeFolders(folder)) return ERROR_ACCESS_DENIED;
+    if (folder.empty() || !MakeFolders(folder)) return reg::AccessDenied;
     std::string file = folder + "/" + std::string(kFileName);
     Document doc = EditableDocument(file);
-    for (const RegDwordValue& value : values) PutValue(doc.lines, SectionName(key->path), value.name, value.value);
-    return StoreDocument(file, doc) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    for (const RegistryDword& value : values)
+        PutValue(doc.lines, SectionName(key->path), value.name, value.value);
+    return StoreDocument(file, doc) ? reg::Ok : reg::AccessDenied;
 }
 
-int32_t RegCloseKey(HKEY key) {
-    if (IsRoot(key)) return ERROR_SUCCESS;
-    if (!key || gOpenKeys.erase(key) == 0) return ERROR_INVALID_HANDLE;
+int32_t CloseRegistryKey(RegistryHandle key) {
+    if (IsRoot(key)) return reg::Ok;
+    if (!key || gOpenKeys.erase(key) == 0) return reg::InvalidHandle;
     delete key;
-    return ERROR_SUCCESS;
+    return reg::Ok;
 }
 
 }  // namespace os

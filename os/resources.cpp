@@ -26,7 +26,7 @@ void RegisterResources(const ResourceEntry* entries, size_t count) {
     Tables().push_back({entries, count});
 }
 
-const ResourceEntry* FindResource(std::string_view type, int32_t id) {
+const ResourceEntry* FindEmbeddedResource(std::string_view type, int32_t id) {
     for (const Table& table : Tables()) {
         for (size_t i = 0; i < table.count; ++i) {
             const ResourceEntry& e = table.entries[i];

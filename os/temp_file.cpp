@@ -35,7 +35,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     return close(fd) == 0;
 }
 
-void DeleteFile(const std::string& path) {
+void RemoveFile(const std::string& path) {
     if (!path.empty()) unlink(path.c_str());
 }
 

@@ -9,10 +9,13 @@ FramePasses gFramePasses;
 
 namespace {
 
+// The room, small, into the snapshot texture: the cross-fade's picture of the path that ends.
+// It comes before the frame's own steps, so its entry draws the world as it stands (nothing
+// moves, nothing spawns) from the visible lists of the frame before.
 void CaptureSnapshot(Renderer& renderer) {
     const int32_t s = renderer.snapshotSize;
     glViewport(0, 0, s, s);
-    if (gFramePasses.drawOpaquePass) gFramePasses.drawOpaquePass();
+    if (gFramePasses.drawSnapshotWorld) gFramePasses.drawSnapshotWorld();
     GlAlphaFunc(GL_ALWAYS, 0);
     if (renderer.clock.fps > 20 && gFramePasses.drawParticles) gFramePasses.drawParticles();
     gTransitionAlpha = 1.2f;
@@ -21,6 +24,13 @@ void CaptureSnapshot(Renderer& renderer) {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
     glViewport(0, 0, renderer.sceneWidth, renderer.sceneHeight);
     glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void Run(void (*step)()) {
+    if (step) step();
+}
+void Run(void (*step)(float), float dt) {
+    if (step) step(dt);
 }
 
 }  // namespace
@@ -45,9 +55,13 @@ void WarmUpSnapshotCopy(Renderer& renderer) {
     glViewport(0, 0, renderer.width, renderer.height);
 }
 
+// The whole frame, top to bottom. It is composed here because platform/ owns what wraps the
+// world (the clear, the frame clock, the snapshot, the 2D layer, the swap) and sits below the
+// folders that draw the world; their steps come through gFramePasses in this order.
 void RenderFrame(Renderer& renderer) {
+    // Clear and timing.
     if (renderer.resampleCursor) {
-        renderer.cursorCurrent = renderer.cursorPrevious = os::GetCursorPos();
+        renderer.cursorCurrent = renderer.cursorPrevious = os::PointerPosition();
         renderer.resampleCursor = false;
     }
     glClearColor(0, 0, 0, 1);
@@ -55,24 +69,31 @@ void RenderFrame(Renderer& renderer) {
     RunFrameTiming(renderer);
     SetSceneViewport(renderer);
 
+    // The snapshot, when a camera path is about to start over.
     if (gTransitionPending) {
         gTransitionPending = 0;
         CaptureSnapshot(renderer);
     }
 
-    if (gFramePasses.resetVisibility) gFramePasses.resetVisibility();
-    if (gFramePasses.drawSceneFrame) gFramePasses.drawSceneFrame();
-    if (gFramePasses.updateParticles) gFramePasses.updateParticles(renderer.clock.dt);
+    // The world.
+    const float dt = renderer.clock.dt;
+    Run(gFramePasses.advanceScene, dt);
+    Run(gFramePasses.computeVisibility);
+    Run(gFramePasses.drawOpaquePass);
+    Run(gFramePasses.issueQueries);
+    Run(gFramePasses.updateParticles, dt);
     GlAlphaFunc(GL_ALWAYS, 1.0f);
-    if (gFramePasses.drawParticles) gFramePasses.drawParticles();
-    if (gFramePasses.drawGlassPass) gFramePasses.drawGlassPass();
+    Run(gFramePasses.drawParticles);
+    Run(gFramePasses.drawGlassPass);
 
+    // The 2D layer: the snapshot's cross-fade, the scene stretched when it was drawn smaller,
+    // the queued quads (the start-up fade among them), then the overlay.
     QueueOverlayQuad(renderer, 0, 0, 1, 1, 1, 1, 1, gTransitionAlpha, renderer.snapshotTexture,
                      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Begin2D();
     StretchSceneOverWindow(renderer);
     DrawQuadQueue(renderer);
-    if (gFramePasses.drawOverlay) gFramePasses.drawOverlay();
+    Run(gFramePasses.drawOverlay);
     End2D();
 
     glLoadIdentity();

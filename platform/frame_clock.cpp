@@ -7,14 +7,14 @@
 
 void UpdateFrameClock(FrameClock& clock, float fadeTimer) {
     int64_t counter = 0;
-    bool haveCounter = os::QueryPerformanceCounter(&counter) && clock.qpcFrequency > 0;
+    bool haveCounter = os::ReadPerformanceCounter(&counter) && clock.qpcFrequency > 0;
     float raw = 0;
     if (haveCounter) {
         raw = float(double(counter - clock.qpcPrevious) * clock.timeScale * 1.1 /
                     double(clock.qpcFrequency));
         clock.qpcPrevious = counter;
     }
-    float t = float(os::GetTickCount()) * 0.001f;
+    float t = float(os::MillisecondTicks()) * 0.001f;
     if (!haveCounter) raw = (t - clock.lastTickSeconds) * clock.timeScale;
     clock.lastTickSeconds = t;
     clock.frameCounter += 1;
@@ -46,7 +46,7 @@ void RunFrameTiming(Renderer& renderer) {
                          GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
     if (gSettings.exitOnMouseMove && !renderer.hostWindow) {  // a host decides when it ends
-        renderer.cursorCurrent = os::GetCursorPos();
+        renderer.cursorCurrent = os::PointerPosition();
         if (std::abs(renderer.cursorCurrent.x - renderer.cursorPrevious.x) > 30 ||
             std::abs(renderer.cursorCurrent.y - renderer.cursorPrevious.y) > 30) {
             os::gRunMode = os::RunMode::Quit;

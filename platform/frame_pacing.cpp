@@ -23,16 +23,24 @@ void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay) {
     SDL_DisplayMode mode{};
     const int display = renderer.window ? SDL_GetWindowDisplayIndex(renderer.window) : 0;
     const int refresh = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
-    renderer.refreshPeriod = FramePeriodFor(refresh) * os::QueryPerformanceFrequency() / 1'000'000'000;
+    renderer.refreshPeriod = FramePeriodFor(refresh) * os::PerformanceFrequency() / 1'000'000'000;
     if (swapWaitsForDisplay) return;
     renderer.framePeriod = renderer.refreshPeriod;
-    os::QueryPerformanceCounter(&renderer.frameDeadline);
+    os::ReadPerformanceCounter(&renderer.frameDeadline);
 }
 
 void PaceFrame(Renderer& renderer) {
     if (renderer.framePeriod <= 0) return;
     int64_t now = 0;
-    os::QueryPerformanceCounter(&now);
+    os::ReadPerformanceCounter(&now);
     renderer.frameDeadline = NextFrameDeadline(renderer.frameDeadline, now, renderer.framePeriod);
     os::SleepUntil(renderer.frameDeadline);
+}
+
+void CapFrameRate(Renderer& renderer, int64_t microseconds) {
+    if (microseconds <= 0) return;
+    const int64_t period = microseconds * os::PerformanceFrequency() / 1'000'000;
+    if (period <= renderer.framePeriod) return;
+    renderer.framePeriod = period;
+    os::ReadPerformanceCounter(&renderer.frameDeadline);
 }

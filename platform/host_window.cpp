@@ -6,6 +6,7 @@
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 
@@ -178,7 +179,8 @@ bool OpenHostWindow(Renderer& renderer, unsigned long window) {
     return true;
 }
 
-bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, const char* title) {
+bool CreateOwnHostWindow(Renderer& renderer, const WindowPlace& place, const char* title) {
+    const int32_t width = place.width, height = place.height;
     if (!OpenHostDisplay()) return false;
     Display* display = gHost.display;
     const int screen = DefaultScreen(display);
@@ -193,7 +195,10 @@ bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, cons
     set.background_pixel = BlackPixel(display, screen);
     set.border_pixel = 0;
     set.event_mask = StructureNotifyMask;
-    gHost.window = XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(width),
+    int x = place.x, y = place.y;
+    if (place.fromRight) x = DisplayWidth(display, screen) - width + x;
+    if (place.fromBottom) y = DisplayHeight(display, screen) - height + y;
+    gHost.window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(width),
                                  unsigned(height), 0, visual->depth, InputOutput, visual->visual,
                                  CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &set);
     renderer.bitsPerPixel = visual->depth >= 24 ? 32 : 16;
@@ -201,6 +206,17 @@ bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, cons
     gHost.own = true;
     gHost.doubleBuffered = ConfigAttrib(display, gHost.config, GLX_DOUBLEBUFFER) != 0;
     XStoreName(display, gHost.window, title);
+    // Asked for by the user (-geometry), so window managers keep the place as given.
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = USSize | (place.placed ? USPosition : 0);
+        hints->x = x;
+        hints->y = y;
+        hints->width = width;
+        hints->height = height;
+        XSetWMNormalHints(display, gHost.window, hints);
+        XFree(hints);
+    }
     gHost.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, gHost.window, &gHost.deleteWindow, 1);
     XMapWindow(display, gHost.window);

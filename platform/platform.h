@@ -240,8 +240,14 @@ void RemoveMonitorCovers();
 // Takes over the window (0: the root window, or the desktop's virtual root) and sets the
 // renderer's hostWindow and sizes from it.
 bool OpenHostWindow(Renderer& renderer, unsigned long window);
+// Size and place of a window of our own; unplaced, the window manager puts it where it likes.
+struct WindowPlace {
+    int32_t width = 0, height = 0, x = 0, y = 0;
+    bool placed = false;
+    bool fromRight = false, fromBottom = false;  // x, y are offsets from the far screen edges
+};
 // The same with a plain top-level window of our own, closed by the window manager's button.
-bool CreateOwnHostWindow(Renderer& renderer, int32_t width, int32_t height, const char* title);
+bool CreateOwnHostWindow(Renderer& renderer, const WindowPlace& place, const char* title);
 // A compatibility context on the window's visual, made current.
 bool CreateHostGlContext(Renderer& renderer);
 // Handles the window's events: a new size moves the viewport, projection and snapshot size
@@ -258,15 +264,19 @@ void CloseHostWindow(Renderer& renderer);
 void RunFrameTiming(Renderer& renderer);
 void UpdateFrameClock(FrameClock& clock, float fadeTimer);
 
-// The passes of the room that later subsystems provide; a null entry is skipped.
+// The world's steps of the frame, in the order RenderFrame takes them. They belong to the
+// folders above this one, so the saver's load sequence fills the table (ConnectWorld, the
+// only place); a null entry is skipped, so a test can stand in for any step.
 struct FramePasses {
-    void (*resetVisibility)() = nullptr;
-    void (*drawSceneFrame)() = nullptr;
+    void (*drawSnapshotWorld)() = nullptr;  // the opaque pass as the world stands
+    void (*advanceScene)(float dt) = nullptr;  // fog, camera, key tracks
+    void (*computeVisibility)() = nullptr;  // the visible lists only; draws nothing
     void (*drawOpaquePass)() = nullptr;
+    void (*issueQueries)() = nullptr;  // the occlusion queries the next frame reads
     void (*updateParticles)(float dt) = nullptr;
     void (*drawParticles)() = nullptr;
     void (*drawGlassPass)() = nullptr;
-    void (*drawOverlay)() = nullptr;
+    void (*drawOverlay)() = nullptr;  // clock and countdown, inside the 2D layer
 };
 extern FramePasses gFramePasses;
 
@@ -299,6 +309,9 @@ int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period);
 void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay);
 // Sleeps out the rest of this frame's period (nothing when no cap is set).
 void PaceFrame(Renderer& renderer);
+// At least `microseconds` from one frame's start to the next, on top of any refresh cap;
+// 0 or less changes nothing.
+void CapFrameRate(Renderer& renderer, int64_t microseconds);
 
 // ---------------------------------------------------------------------------- gamma
 // The display's gamma ramp: 256 entries per channel. Displays with ramps of another size

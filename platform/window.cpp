@@ -62,7 +62,7 @@ bool FindDisplayMode(int32_t width, int32_t height, const SDL_DisplayMode& curre
 void RestoreDesktopAtExit() {
     if (gRenderer.window && gRenderer.fullScreen) {
         SDL_SetWindowFullscreen(gRenderer.window, 0);
-        os::ShowCursor(true);
+        os::ShowPointer(true);
     }
     RestoreDisplayGamma();
     StopDisplayGuard();
@@ -113,12 +113,12 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
         switchMode = true;
     } else {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
-        os::PostQuitMessage(0);
+        os::PostQuit(0);
     }
 
     static const bool kRestoreRegistered = std::atexit(RestoreDesktopAtExit) == 0;
     (void)kRestoreRegistered;
-    os::ShowCursor(false);
+    os::ShowPointer(false);
     SDL_Window* window = CreateWithClosestFormat(title, room.x, room.y, width, height, flags,
                                                  gRenderer.bitsPerPixel);
     if (!window) return nullptr;
@@ -128,7 +128,7 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
                        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
-        os::PostQuitMessage(0);
+        os::PostQuit(0);
     }
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
@@ -152,14 +152,14 @@ void SetWindowIcon(SDL_Window* window, uint32_t width, uint32_t height, const ui
 void CreateGlContext(Renderer& renderer) {
     if (renderer.hostWindow) {
         // No message box over a host's window: the reason goes to stderr.
-        if (!CreateHostGlContext(renderer)) os::PostQuitMessage(0);
+        if (!CreateHostGlContext(renderer)) os::PostQuit(0);
         StartFramePacing(renderer, false);  // a host's window: no swap interval is asked for
         SetViewportAndProjection(renderer.clientWidth, renderer.clientHeight);
         return;
     }
     if (renderer.pixelFormatFailed) {
         os::ShowMessageBox("ChoosePixelFormat failed", "Error");
-        os::PostQuitMessage(0);
+        os::PostQuit(0);
     }
     renderer.glContext = SDL_GL_CreateContext(renderer.window);
     if (renderer.glContext) {
@@ -182,18 +182,18 @@ void SetViewportAndProjection(int32_t width, int32_t height) {
 
 int64_t SaverWindowProcedure(const os::Message& msg) {
     switch (msg.message) {
-        case os::WM_SIZE:
-        case os::WM_PAINT:
+        case os::msg::Size:
+        case os::msg::Paint:
             return 0;
-        case os::WM_KEYDOWN:
-            if (msg.wParam != os::VK_SPACE) os::gRunMode = os::RunMode::Quit;
+        case os::msg::KeyDown:
+            if (msg.wParam != os::key::Space) os::gRunMode = os::RunMode::Quit;
             return 0;
-        case os::WM_CLOSE:
-        case os::WM_LBUTTONDOWN:
+        case os::msg::Close:
+        case os::msg::LeftButtonDown:
             os::gRunMode = os::RunMode::Quit;
             return 0;
         default:
-            return os::DefWindowProc(msg);
+            return os::DefaultWindowProcedure(msg);
     }
 }
 
@@ -210,10 +210,10 @@ void ShutdownRenderer(Renderer& renderer) {
     if (renderer.hostWindow) CloseHostWindow(renderer);
     if (renderer.fullScreen) {
         if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
-        os::ShowCursor(true);
+        os::ShowPointer(true);
     }
     DisplayGuardDone(kGuardModeRestored);
-    os::PostQuitMessage(0);
+    os::PostQuit(0);
 }
 
 void DestroySaverWindow(Renderer& renderer) {

@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "render/bsa_layout.h"
 #include "scene/maths.h"
 
 // ---------------------------------------------------------------------------- records
-inline constexpr size_t kMaxBones = 40;
-inline constexpr size_t kMaxBoneChildren = 41;
-inline constexpr size_t kMaxRootBones = 11;
-inline constexpr size_t kMaxTracks = 60;
-inline constexpr size_t kMaxFrames = 500;
+using bsa::kMaxBoneChildren;
+using bsa::kMaxBones;
+using bsa::kMaxFrames;
+using bsa::kMaxRootBones;
+using bsa::kMaxTracks;
 
 struct Bone {
     std::string name, parentName;

@@ -1,3 +1,4 @@
+// The animated model's mesh and clip readers (the layout: render/bsa_layout.h).
 #include <cmath>
 
 #include "os/byte_reader.h"
@@ -56,10 +57,10 @@ bool ReadAnimatedMesh(std::span<const uint8_t> bytes, AnimatedModel& model, size
     ReadCount(r, SIZE_MAX, unused);  // a second triangle count, not used
     ReadCount(r, SIZE_MAX, uvCount);
     ReadCount(r, SIZE_MAX, faceCount);
-    r.Skip(12);
-    // Per vertex 36 bytes, per uv 12, per face 12 + 12 + 36: nothing is allocated for
-    // arrays that the bytes left cannot hold.
-    if (!(r.CountFits(vertexCount, 36) && r.CountFits(uvCount, 12) && r.CountFits(faceCount, 60)))
+    r.Skip(bsa::kUnusedHeaderBytes);
+    // Nothing is allocated for arrays that the bytes left cannot hold.
+    if (!(r.CountFits(vertexCount, bsa::kVertexBytes) && r.CountFits(uvCount, bsa::kUvBytes) &&
+          r.CountFits(faceCount, bsa::kFaceBytes)))
         vertexCount = uvCount = faceCount = 0;
     m.positions.resize(vertexCount);
     for (Vector3& p : m.positions) p = ReadVector(r);
@@ -130,7 +131,7 @@ bool ReadAnimationClip(std::span<const uint8_t> bytes, size_t boneCount, Animati
     size_t frames = 0, tracks = 0;
     ReadCount(r, kMaxFrames, frames);
     ReadCount(r, kMaxTracks, tracks);
-    if (r.CountFits(tracks, 4 + frames * 48)) {
+    if (r.CountFits(tracks, 4 + frames * bsa::kTransformBytes)) {
         c.frameCount = int32_t(frames);
         c.boneKeys.resize(boneCount);
         for (size_t t = 0; t < tracks && !r.Failed(); ++t) {

@@ -50,15 +50,17 @@ void DisableObjectLights(const SceneObject& object);
 int32_t MaxGlLights();
 
 // ---------------------------------------------------------------------------- passes
-// The scene's part of a frame: fog, culling, the camera along its path (the next path when
-// it ends), key tracks, visibility and the opaque pass. Leaves 2D texturing on with texture
-// 0 bound; fog is on (while any mesh reaches past the fog's start: nearer, fog changes
-// nothing) unless the query path has issued its queries.
-void DrawSceneFrame(Scene& scene, float dt);
+// The scene's first step of a frame: fog, culling, the camera along its path (the next path
+// when it ends) and key tracks. Leaves the camera applied, fog on (while any mesh reaches past
+// the fog's start: nearer, fog changes nothing), blending and the alpha test on.
+void AdvanceScene(Scene& scene, float dt);
 // The opaque and glass visible lists through the object-list pass. Each leaves the client
 // arrays off, no array buffer bound, the alpha test on (GREATER with its reference) and
 // lighting, blending and the depth function as the last object left them.
 void DrawOpaquePass(Scene& scene);
+// The opaque pass as the world stands: no emitter spawns and no animation steps (the
+// camera-transition snapshot, drawn before the frame's own pass).
+void DrawStillOpaquePass(Scene& scene);
 // Behind the loading picture: every object drawn into a corner of the back buffer, once for
 // each fog setting the camera paths start with, then the buffer cleared and the work finished. A software rasterizer builds
 // its code for each combination of GL state the first time it meets it, a visible stall were
@@ -71,11 +73,13 @@ void MakeCameraCurrent(Scene& scene, int32_t index);
 
 // ---------------------------------------------------------------------------- visibility
 // Room containment, portals and either occlusion queries (issued the frame before) or the
-// view frustum; emitters of visible instances are asked to spawn; the two visible lists are
-// rebuilt and the opaque list drawn. On the query path it ends by issuing next frame's
-// queries, leaving fog, lighting and 2D texturing off, culling on, blending off, depth writes
-// on and the blend function (SRC_ALPHA, ONE_MINUS_SRC_ALPHA).
+// view frustum; emitters of visible instances are asked to spawn and the two visible lists
+// are rebuilt. Draws nothing; the frustum path leaves the camera applied.
 void ComputeVisibility(Scene& scene);
+// After the opaque pass, on the query path: next frame's queries, leaving fog and lighting
+// off, culling on, blending off, depth writes on and the blend function (SRC_ALPHA,
+// ONE_MINUS_SRC_ALPHA). Either way it leaves 2D texturing on with texture 0 bound.
+void IssueOcclusionQueries(Scene& scene);
 // Strictly inside the object's bounds on all three axes.
 bool CameraInside(const SceneObject& object, Vector3 camera);
 

@@ -1,5 +1,5 @@
-// The scene's part of the frame: fog, camera, key tracks and visibility, and the object-list
-// pass shared by the opaque and the glass list.
+// The scene's steps of the frame: fog, camera and key tracks, and the object-list pass shared
+// by the opaque and the glass list.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -113,6 +113,23 @@ void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
     GlSetEnabled(GlCap::AlphaTest, true);
 }
 
+// While one lives, what the object-list pass draws leaves the world as it found it: no
+// emitter spawns and no animation steps (the models read dt from the frame clock).
+struct WorldStandsStill {
+    decltype(WorldHooks::spawnEmitters) spawn = gWorldHooks.spawnEmitters;
+    float dt = gRenderer.clock.dt;
+    WorldStandsStill() {
+        gWorldHooks.spawnEmitters = nullptr;
+        gRenderer.clock.dt = 0;
+    }
+    ~WorldStandsStill() {
+        gWorldHooks.spawnEmitters = spawn;
+        gRenderer.clock.dt = dt;
+    }
+    WorldStandsStill(const WorldStandsStill&) = delete;
+    WorldStandsStill& operator=(const WorldStandsStill&) = delete;
+};
+
 constexpr float kFogStart = 2720, kFogEnd = 12600;
 
 // Linear fog leaves every fragment nearer than its start untouched, so while all of the
@@ -133,7 +150,7 @@ bool FogCanShow(const Scene& scene, Vector3 eye) {
 void DrawOpaquePass(Scene& scene) { DrawObjectList(scene, kOpaquePass); }
 void DrawGlassPass(Scene& scene) { DrawObjectList(scene, kGlassPass); }
 
-void DrawSceneFrame(Scene& scene, float dt) {
+void AdvanceScene(Scene& scene, float dt) {
     static constexpr GLfloat kFogColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogfv(GL_FOG_COLOR, kFogColour);
@@ -157,9 +174,11 @@ void DrawSceneFrame(Scene& scene, float dt) {
     for (const auto& object : scene.objects) {
         if (object->hasKeyTrack) UpdateTrack(*object, dt);
     }
-    ComputeVisibility(scene);
-    GlSetEnabled(GlCap::Texture2D, true);
-    GlBindTexture(0);
+}
+
+void DrawStillOpaquePass(Scene& scene) {
+    const WorldStandsStill still;
+    DrawOpaquePass(scene);
 }
 
 void MakeCameraCurrent(Scene& scene, int32_t index) {
@@ -174,10 +193,7 @@ void MakeCameraCurrent(Scene& scene, int32_t index) {
 
 void WarmUpScenePasses(Scene& scene) {
     const int32_t current = scene.currentCamera;
-    const auto spawn = gWorldHooks.spawnEmitters;
-    gWorldHooks.spawnEmitters = nullptr;  // nothing drawn here may leave particles behind
-    const float dt = gRenderer.clock.dt;
-    gRenderer.clock.dt = 0;  // and no animation moves on
+    const WorldStandsStill still;
     scene.opaqueVisible.clear();
     scene.glassVisible.clear();
     for (const auto& object : scene.objects) {
@@ -201,8 +217,6 @@ void WarmUpScenePasses(Scene& scene) {
     for (const auto& object : scene.objects) object->visible = 0;
     scene.opaqueVisible.clear();
     scene.glassVisible.clear();
-    gWorldHooks.spawnEmitters = spawn;
-    gRenderer.clock.dt = dt;
     scene.currentCamera = current;
     glViewport(0, 0, gRenderer.width, gRenderer.height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -1,6 +1,7 @@
 // Which objects a frame draws and which emitters may spawn: room by room from the one that
 // holds the camera, through portals, with model instances tested against the view frustum
-// or by occlusion queries issued the frame before.
+// or by occlusion queries issued the frame before; and, after the opaque pass, the queries
+// the next frame reads.
 #include <GL/glew.h>
 #include <GL/glu.h>
 
@@ -109,7 +110,6 @@ void FrustumPath(Scene& scene, const Camera& camera) {
     }
     SpawnVisibleEmitters(scene);
     BuildVisibleLists(scene);
-    DrawOpaquePass(scene);
 }
 
 // Portals and the boxes of model instances, invisibly, each in its own query for the next
@@ -174,8 +174,6 @@ void QueryPath(Scene& scene, const Camera& camera) {
         }
     }
     BuildVisibleLists(scene);
-    DrawOpaquePass(scene);
-    IssueQueries(scene, camera);
 }
 
 }  // namespace
@@ -194,4 +192,11 @@ void ComputeVisibility(Scene& scene) {
     }
     if (scene.occlusionQueriesOn) QueryPath(scene, *camera);
     else FrustumPath(scene, *camera);
+}
+
+void IssueOcclusionQueries(Scene& scene) {
+    const Camera* camera = CurrentCamera(scene);
+    if (camera && scene.occlusionQueriesOn) IssueQueries(scene, *camera);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlBindTexture(0);
 }

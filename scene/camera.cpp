@@ -44,8 +44,7 @@ Vector3 ReadVector(os::ByteReader& reader) {
 
 bool ReadCameraPath(os::ByteReader& reader, Camera& camera) {
     const uint32_t keys = reader.U32();
-    // A key is a position, an orientation and a field of view: 32 bytes.
-    if (!reader.CountFits(keys, 32)) return false;
+    if (!reader.CountFits(keys, bss::kCameraKeyBytes)) return false;
     camera.keyPositions.resize(keys);
     camera.keyOrientations.resize(keys);
     camera.keyFieldsOfView.resize(keys);
@@ -70,7 +69,7 @@ void InitCamera(Camera& camera, Vector3 position) {
     SetCameraDefaults(camera, position);
     // The pointer is the user's when a host owns the window: moving it would look like
     // activity to the host.
-    if (!gRenderer.hostWindow) os::SetCursorPos(gRenderer.width / 2, gRenderer.height / 2);
+    if (!gRenderer.hostWindow) os::WarpPointer(gRenderer.width / 2, gRenderer.height / 2);
     ApplyCamera(camera);
 }
 

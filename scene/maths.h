@@ -168,15 +168,6 @@ inline void Multiply(const Matrix4& a, const Matrix4& b, Matrix4& out) {
     }
 }
 
-inline void Transpose(Matrix4& m) {
-    for (int row = 0; row < 4; ++row)
-        for (int column = row + 1; column < 4; ++column) {
-            const float t = m[column * 4 + row];
-            m[column * 4 + row] = m[row * 4 + column];
-            m[row * 4 + column] = t;
-        }
-}
-
 // The inverse by the adjugate. A singular matrix (or one holding NaNs) has none: `out`
 // becomes the identity and the result is false.
 inline bool Inverse(const Matrix4& a, Matrix4& out) {
@@ -209,12 +200,6 @@ inline bool Inverse(const Matrix4& a, Matrix4& out) {
     return true;
 }
 
-// A point transformed by the full matrix (w taken as 1 and not divided).
-inline Vector3 TransformPoint(const Matrix4& m, Vector3 p) {
-    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-            m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
-}
 // A direction transformed by the rotation part only.
 inline Vector3 TransformVector(const Matrix4& m, Vector3 v) {
     return {m[0] * v.x + m[4] * v.y + m[8] * v.z,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "os/byte_reader.h"
+#include "scene/bss_layout.h"
 #include "scene/maths.h"
 
 // ---------------------------------------------------------------------------- handles
@@ -118,7 +119,7 @@ struct SceneLight {
     float intensity = 0;
     std::vector<std::string> includeNames;  // at most kMaxIncludeNames
 };
-inline constexpr size_t kMaxIncludeNames = 39;
+using bss::kMaxIncludeNames;
 
 // A mesh object of the room, a static model instance or the animated model.
 struct SceneObject {
@@ -262,7 +263,7 @@ int32_t SceneRandom();
 
 // ---------------------------------------------------------------------------- scene file
 inline constexpr std::string_view kSceneAsset = "Models/test.BSS";
-inline constexpr size_t kMaxEntries = 319;  // entry slots are 320; the last stays empty
+using bss::kMaxEntries;
 
 // What the reader makes of the file's bytes, before any texture, model or GL call: mesh
 // objects with their batches relative to `vertices`, texture names not yet resolved, and the

@@ -1,8 +1,9 @@
-// The room's scene file: five counted tables (objects, portals, camera paths, instances,
-// lights) read front to back into records that name their textures. Every count and index
-// comes from outside: counts are checked against the bytes left before anything is sized by
-// them, float indices are checked before they are truncated, and the first record the bytes
-// do not hold whole ends the reading with what came before it kept.
+// The room's scene file (the layout: scene/bss_layout.h): five counted tables (objects,
+// portals, camera paths, instances, lights) read front to back into records that name their
+// textures. Every count and index comes from outside: counts are checked against the bytes
+// left before anything is sized by them, float indices are checked before they are
+// truncated, and the first record the bytes do not hold whole ends the reading with what
+// came before it kept.
 #include <array>
 #include <string>
 
@@ -23,14 +24,6 @@ struct EntrySlot {
     std::string illumination;
 };
 constexpr size_t kEntrySlots = kMaxEntries + 1;
-
-// Smallest size of each record, so that a count can be tested before the loop.
-constexpr size_t kMinObjectBytes = 4 + 4 + 4 + 5 * 4 + 1;
-constexpr size_t kMinEntryBytes = 4 + 3 + 3 * 4;
-constexpr size_t kMinPortalBytes = 4 + 4 + 4 + 4 + 12;
-constexpr size_t kMinCameraBytes = 4;
-constexpr size_t kMinInstanceBytes = 4 + 4 + 4 + 4 + 4;
-constexpr size_t kMinLightBytes = 12 + 12 + 4 * 4 + 4;
 
 Vector3 ReadVector(os::ByteReader& r) {
     const float x = r.F32(), y = r.F32(), z = r.F32();
@@ -89,7 +82,7 @@ bool ReadObject(os::ByteReader& r, SceneFile& file) {
 
     const uint32_t entryCount = r.U32();
     if (entryCount > kMaxEntries) ++file.tooLongTables;
-    if (!r.CountFits(entryCount, kMinEntryBytes)) return false;
+    if (!r.CountFits(entryCount, bss::kMinEntryBytes)) return false;
     std::array<EntrySlot, kEntrySlots> slots;  // empty for every object
     // Ranges keep the file's values until the object's corner count is known.
     struct Range {
@@ -138,7 +131,7 @@ bool ReadObject(os::ByteReader& r, SceneFile& file) {
     // Every array is records of 12 bytes: test them all before sizing any.
     const uint64_t records = uint64_t(positionCount) + faceCount + uvCount + lightmapUvCount +
                              2 * uint64_t(uvFaceCount) + 3 * uint64_t(faceCount);
-    if (!r.CountFits(records, 12)) return false;
+    if (!r.CountFits(records, bss::kTripleBytes)) return false;
     const size_t corners = 3 * size_t(faceCount);
     if (file.vertices.size() + corners > size_t(INT32_MAX)) return r.Fail("too many corners");
 
@@ -218,11 +211,11 @@ bool ReadPortal(os::ByteReader& r, SceneFile& file) {
     portal->ownerName = r.CountedString();
     portal->targetName = r.CountedString();
     const uint32_t vertexCount = r.U32();
-    if (!r.CountFits(vertexCount, 12)) return false;
+    if (!r.CountFits(vertexCount, bss::kTripleBytes)) return false;
     portal->vertices.resize(vertexCount);
     for (Vector3& v : portal->vertices) v = ReadVector(r);
     const uint32_t triangleCount = r.U32();
-    if (!r.CountFits(triangleCount, 12)) return false;
+    if (!r.CountFits(triangleCount, bss::kTripleBytes)) return false;
     portal->triangles.resize(triangleCount);
     bool indicesInside = true;
     for (auto& triangle : portal->triangles)
@@ -248,7 +241,7 @@ bool ReadInstance(os::ByteReader& r, SceneFile& file) {
     instance->kind = int32_t(r.U32());
     instance->startDelay = r.I32();
     const uint32_t keys = r.U32();
-    if (!r.CountFits(keys, 12 + 16)) return false;
+    if (!r.CountFits(keys, bss::kInstanceKeyBytes)) return false;
     instance->keyPositions.resize(keys);
     instance->keyRotations.resize(keys);
     for (Vector3& p : instance->keyPositions) p = ReadVector(r);
@@ -314,16 +307,16 @@ SceneFile ReadSceneFile(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return file;
     os::ByteReader r(bytes);
     const bool whole =
-        ReadTable(r, kMinObjectBytes, [&] { return ReadObject(r, file); }) &&
-        ReadTable(r, kMinPortalBytes, [&] { return ReadPortal(r, file); }) &&
-        ReadTable(r, kMinCameraBytes, [&] {
+        ReadTable(r, bss::kMinObjectBytes, [&] { return ReadObject(r, file); }) &&
+        ReadTable(r, bss::kMinPortalBytes, [&] { return ReadPortal(r, file); }) &&
+        ReadTable(r, bss::kMinCameraBytes, [&] {
             Camera camera;
             if (!ReadCameraPath(r, camera)) return false;
             file.cameras.push_back(std::move(camera));
             return true;
         }) &&
-        ReadTable(r, kMinInstanceBytes, [&] { return ReadInstance(r, file); }) &&
-        ReadTable(r, kMinLightBytes, [&] { return ReadLight(r, file); });
+        ReadTable(r, bss::kMinInstanceBytes, [&] { return ReadInstance(r, file); }) &&
+        ReadTable(r, bss::kMinLightBytes, [&] { return ReadLight(r, file); });
     if (!whole) {
         file.damaged = true;
         file.damageOffset = r.FailOffset();

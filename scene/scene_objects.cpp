@@ -27,7 +27,7 @@ void ExchangeSort(std::vector<std::unique_ptr<SceneObject>>& objects, Key key) {
 void RefillCameras(Scene& scene) {
     scene.camerasLeft.resize(scene.cameras.size());
     std::iota(scene.camerasLeft.begin(), scene.camerasLeft.end(), 0);
-    SeedSceneRandom(os::GetTickCount());
+    SeedSceneRandom(os::MillisecondTicks());
 }
 
 // The last entry is never picked while others remain, so the highest-numbered path ends

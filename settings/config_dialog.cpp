@@ -96,6 +96,35 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer) {
     return TRUE;
 }
 
+// Escape, Enter and Tab as a dialog manager treats them; every other key goes to the
+// focused control as usual.
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    const GdkModifierType mods = GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
+    DialogKey key;
+    switch (event->keyval) {
+        case GDK_KEY_Escape:
+            key = DialogKey::Escape;
+            break;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            key = DialogKey::Enter;
+            break;
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab:
+            key = (mods & GDK_SHIFT_MASK) ? DialogKey::BackTab : DialogKey::Tab;
+            break;
+        case GDK_KEY_ISO_Left_Tab:  // Shift+Tab on most layouts
+            key = DialogKey::BackTab;
+            break;
+        default:
+            return FALSE;
+    }
+    if (mods & ~GDK_SHIFT_MASK) return FALSE;  // Ctrl+Tab and the like keep their meaning
+    DialogKeyPress(*DialogOf(data), key);
+    return TRUE;
+}
+
 // ---------------------------------------------------------------------------- controls
 GtkWidget* MakeControl(const DialogControl& control, GtkWidget* radioGroup) {
     const char* caption = control.caption;
@@ -221,6 +250,7 @@ bool OpenConfigurationDialog(ConfigDialog& dialog) {
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), &dialog);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), &dialog);
 
     dialog.units = MeasureBaseUnits(window);
     DialogRect client = ConfigDialogClientRect(dialog.units);

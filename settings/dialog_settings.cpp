@@ -37,6 +37,62 @@ int32_t FallbackListEntry() {
     return IsListEntry(mode) ? mode : 0;
 }
 
+// While the desktop size is in use the (disabled) list shows it as an extra last entry, so
+// that it never looks empty; the entry goes again when a list entry is to be chosen, and
+// the list then shows the one it showed before (lastListEntry), or the shipped one.
+void ShowDesktopEntry(ConfigDialog& dialog, bool desktop) {
+    GtkComboBox* list = GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList));
+    const int entries = gtk_tree_model_iter_n_children(gtk_combo_box_get_model(list), nullptr);
+    if (desktop) {
+        if (entries == kDesktopMode) {
+            const os::ScreenSize screen = os::PrimaryScreenSize();
+            const std::string text = std::to_string(screen.width) + "x" + std::to_string(screen.height) + " (desktop)";
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), text.c_str());
+        }
+        gtk_combo_box_set_active(list, kDesktopMode);
+        return;
+    }
+    if (entries > kDesktopMode) gtk_combo_box_text_remove(GTK_COMBO_BOX_TEXT(list), kDesktopMode);
+    if (!IsListEntry(gtk_combo_box_get_active(list))) {
+        gtk_combo_box_set_active(list, IsListEntry(dialog.lastListEntry) ? dialog.lastListEntry : FallbackListEntry());
+    }
+}
+
+// Windows dialogs take Tab stops from the template; a radio group is one stop, its checked
+// button.
+bool CanTakeFocus(const ConfigDialog& dialog, const DialogControl& control) {
+    switch (control.kind) {
+        case ControlKind::DropDownList:
+        case ControlKind::CheckBox:
+        case ControlKind::TrackBar:
+        case ControlKind::PushButton:
+            break;
+        case ControlKind::RadioButton:
+            if (!IsChecked(dialog, control.id)) return false;
+            break;
+        default:
+            return false;
+    }
+    GtkWidget* widget = Control(dialog, control.id);
+    return gtk_widget_is_sensitive(widget) && gtk_widget_get_visible(widget);
+}
+
+int32_t FocusedControl(const ConfigDialog& dialog) {
+    // A drop-down list hands the focus to a button inside it.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.window));
+    for (const auto& [id, widget] : dialog.controls) {
+        if (focus && (widget == focus || gtk_widget_is_ancestor(focus, widget))) return id;
+    }
+    return -1;
+}
+
+bool IsPushButton(int32_t id) {
+    for (const DialogControl& control : ConfigDialogTemplate()) {
+        if (control.id == id) return control.kind == ControlKind::PushButton;
+    }
+    return false;
+}
+
 void EnableVolume(ConfigDialog& dialog, bool musicEnabled) {
     Enable(dialog, kCtlVolume, musicEnabled);
     Enable(dialog, kCtlVolumeLabel, musicEnabled);
@@ -53,8 +109,12 @@ void EnableClockFormat(ConfigDialog& dialog, bool showTime) {
 // echoes from reaching DialogCommand.
 void ShowSettingsInDialog(ConfigDialog& dialog, const Settings& settings) {
     dialog.filling = true;
-    gtk_combo_box_set_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)),
-                             IsListEntry(settings.currentMode) ? settings.currentMode : -1);
+    dialog.lastListEntry = IsListEntry(settings.currentMode) ? settings.currentMode : -1;
+    if (IsListEntry(settings.currentMode)) {
+        ShowDesktopEntry(dialog, false);
+        gtk_combo_box_set_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)), settings.currentMode);
+    }
+    ShowDesktopEntry(dialog, settings.useDesktopMode);
     SetChecked(dialog, kCtlShowFps, settings.showFps);
     SetChecked(dialog, kCtlShowTime, settings.showTime);
     SetChecked(dialog, kCtlExitOnMouseMove, settings.exitOnMouseMove);
@@ -103,9 +163,10 @@ void DialogCommand(ConfigDialog& dialog, int32_t id) {
         case kCtlUseDesktop:
             gSettings.useDesktopMode = IsChecked(dialog, kCtlUseDesktop);
             Enable(dialog, kCtlVideoModeList, !gSettings.useDesktopMode);
-            if (!gSettings.useDesktopMode && !IsListEntry(SelectedListEntry(dialog))) {
-                gtk_combo_box_set_active(GTK_COMBO_BOX(Control(dialog, kCtlVideoModeList)), FallbackListEntry());
+            if (gSettings.useDesktopMode && IsListEntry(SelectedListEntry(dialog))) {
+                dialog.lastListEntry = SelectedListEntry(dialog);
             }
+            ShowDesktopEntry(dialog, gSettings.useDesktopMode);
             break;
         case kCtlShowTime:
             gSettings.showTime = IsChecked(dialog, kCtlShowTime);
@@ -128,5 +189,24 @@ void DialogCommand(ConfigDialog& dialog, int32_t id) {
             break;
         default:
             break;
+    }
+}
+
+void DialogKeyPress(ConfigDialog& dialog, DialogKey key) {
+    const int32_t focused = FocusedControl(dialog);
+    switch (key) {
+        case DialogKey::Escape:
+            DialogCommand(dialog, kCtlCancel);
+            break;
+        case DialogKey::Enter:
+            DialogCommand(dialog, IsPushButton(focused) ? focused : kCtlOk);
+            break;
+        case DialogKey::Tab:
+        case DialogKey::BackTab: {
+            const int32_t next = NextTabStop(focused, key == DialogKey::BackTab,
+                                             [&](const DialogControl& c) { return CanTakeFocus(dialog, c); });
+            if (next != focused || focused < 0) gtk_widget_grab_focus(Control(dialog, next));
+            break;
+        }
     }
 }

@@ -68,3 +68,19 @@ DialogRect ConfigDialogClientRect(DialogBaseUnits units) {
     return {0, 0, MulDiv(kTemplateWidth, units.cx, 4),
             MulDiv(kTemplateHeight, units.cy, 8) - ClassicPixels(kWindowShorter, units)};
 }
+
+int32_t NextTabStop(int32_t current, bool backwards, const std::function<bool(const DialogControl&)>& canFocus) {
+    const std::span<const DialogControl> controls = ConfigDialogTemplate();
+    const int32_t count = int32_t(controls.size());
+    int32_t at = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (controls[size_t(i)].id == current) at = i;
+    }
+    const int32_t step = backwards ? count - 1 : 1;
+    if (at < 0) at = backwards ? 0 : count - 1;  // the first step lands on the first (last) one
+    for (int32_t n = 1; n <= count; ++n) {
+        const DialogControl& candidate = controls[size_t((at + step * n) % count)];
+        if (candidate.id != current && canFocus(candidate)) return candidate.id;
+    }
+    return current;
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -162,6 +163,11 @@ std::span<const DialogControl> ConfigDialogTemplate();
 // of the classic dialog font, scaled to this one's height.
 DialogRect PlaceDialogControl(const DialogControl& control, DialogBaseUnits units);
 DialogRect ConfigDialogClientRect(DialogBaseUnits units);
+// The control Tab moves the focus to from `current`: the next (or with `backwards` the
+// previous) in template order that `canFocus` accepts, round from the end to the start;
+// `current` itself when no other can take the focus. An id not in the template starts
+// from the first control (or the last, backwards).
+int32_t NextTabStop(int32_t current, bool backwards, const std::function<bool(const DialogControl&)>& canFocus);
 
 // The widgets of one open dialog. GTK is not seen by this header's other users.
 typedef struct _GtkWidget GtkWidget;
@@ -170,6 +176,7 @@ struct ConfigDialog {
     std::map<int32_t, GtkWidget*> controls;  // by template id
     DialogBaseUnits units;
     bool filling = false;  // while the settings are written into the controls
+    int32_t lastListEntry = -1;  // the list's entry before the desktop size took its place
 };
 
 // Builds the dialog hidden, with its captions and the settings shown; false, with nothing
@@ -183,5 +190,10 @@ void ShowSettingsInDialog(ConfigDialog& dialog, const Settings& settings);
 void ReadSettingsFromDialog(const ConfigDialog& dialog, Settings& settings);
 // What a click (or a toggle) of the control does to the settings and the dialog.
 void DialogCommand(ConfigDialog& dialog, int32_t id);
+// The dialog keys, as a dialog manager gives them meaning: Escape is Cancel; Enter presses
+// the push button that has the focus, or else OK; Tab and Shift+Tab move the focus through
+// the enabled controls in template order (the checked one of the two radio buttons).
+enum class DialogKey { Escape, Enter, Tab, BackTab };
+void DialogKeyPress(ConfigDialog& dialog, DialogKey key);
 // Latin-1 text (a character per byte, as the strings file's entries arrive) as UTF-8.
 std::string Latin1ToUtf8(std::string_view text);

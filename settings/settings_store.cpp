@@ -10,16 +10,17 @@ namespace {
 
 // Reads one value with its own open, query and close of the key.
 bool ReadValue(std::string_view name, uint32_t* out) {
-    os::HKEY key = nullptr;
-    if (os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kRegistryKey, os::KEY_READ, &key) != os::ERROR_SUCCESS) {
+    os::RegistryHandle key = nullptr;
+    if (os::OpenRegistryKey(os::kCurrentUserKey, kRegistryKey, os::reg::ReadAccess, &key) !=
+        os::reg::Ok) {
         return false;
     }
     uint8_t data[4] = {};
     uint32_t size = sizeof data;
     uint32_t type = 0;
-    bool ok = os::RegQueryValueEx(key, name, &type, data, &size) == os::ERROR_SUCCESS &&
-              type == os::REG_DWORD && size == 4;
-    os::RegCloseKey(key);
+    bool ok = os::QueryRegistryValue(key, name, &type, data, &size) == os::reg::Ok &&
+              type == os::reg::Dword && size == 4;
+    os::CloseRegistryKey(key);
     if (ok) *out = os::ByteReader(data, sizeof data).U32();
     return ok;
 }
@@ -70,7 +71,7 @@ void LoadDefaults(Settings& settings) {
 // leaves the key as it was or complete, never with values missing. A key that cannot be
 // opened is skipped silently.
 void SaveSettings(const Settings& settings) {
-    const os::RegDwordValue values[] = {
+    const os::RegistryDword values[] = {
         {"Resolution:", uint32_t(settings.currentMode)},
         {"Gamma:", Truncate(settings.gamma)},
         {"Fps:", settings.showFps != 0},
@@ -83,12 +84,13 @@ void SaveSettings(const Settings& settings) {
         {"Usemon:", settings.useDesktopMode != 0},
         {"Style24h:", settings.clock24h != 0},
     };
-    os::HKEY key = nullptr;
-    if (os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kRegistryKey, os::KEY_WRITE, &key) != os::ERROR_SUCCESS) {
+    os::RegistryHandle key = nullptr;
+    if (os::CreateRegistryKey(os::kCurrentUserKey, kRegistryKey, os::reg::WriteAccess, &key) !=
+        os::reg::Ok) {
         return;
     }
-    os::RegSetDwordValues(key, values);
-    os::RegCloseKey(key);
+    os::SetRegistryDwords(key, values);
+    os::CloseRegistryKey(key);
 }
 
 void LoadSettings(Settings& settings) {

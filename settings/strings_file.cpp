@@ -46,7 +46,7 @@ bool OpenStrings(StringsFile& file, ResourceBlob source) {
         file.stream = std::fopen(file.path.c_str(), "rbe");
     }
     if (!file.stream) {
-        os::DeleteFile(file.path);
+        os::RemoveFile(file.path);
         file.path.clear();
         return false;
     }
@@ -75,6 +75,6 @@ std::string ReadEntry(StringsFile& file) {
 void CloseStrings(StringsFile& file) {
     if (file.stream) std::fclose(file.stream);
     file.stream = nullptr;
-    os::DeleteFile(file.path);
+    os::RemoveFile(file.path);
     file.path.clear();
 }

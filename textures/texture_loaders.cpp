@@ -45,7 +45,7 @@ uint32_t LoadTgaTexture(std::string_view name, int32_t resourceId) {
     const std::optional<DecodedImage> image = DecodeTga(name, resourceId);
     if (!image) {
         os::ShowMessageBox("Unable open " + std::string(name), "Error");
-        os::ExitProcess(0);
+        os::EndProcess(0);
     }
     const bool alpha = image->components == 4;
     return Upload(*image, alpha ? 4 : 3, alpha ? GL_RGBA : GL_RGB);
@@ -62,7 +62,7 @@ uint32_t LoadJpegTexture(std::string_view name, int32_t resourceId) {
         const AssetBytes asset = GetAsset(name);
         image = DecodeJpegBytes({asset.data.get(), asset.data ? asset.size : 0});
     }
-    if (!image) os::ExitProcess(0);
+    if (!image) os::EndProcess(0);
     return Upload(*image, 3, GL_RGB);
 }
 
@@ -74,7 +74,7 @@ uint32_t LoadBmpTexture(std::string_view name) {
     } else {
         image = ReadBmpFile(std::string(name));  // a loose file beside the working directory
     }
-    if (!image) os::ExitProcess(0);
+    if (!image) os::EndProcess(0);
     const GLuint texture = Upload(*image, 4, GL_RGB);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     return texture;

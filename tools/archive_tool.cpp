@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

@@ -93,8 +93,8 @@ bool OpenShotSession(const ShotSession& session, int camera, std::string& error)
     // The main loop's start, with the fade-in already over: the first frame shows the room.
     FrameClock& clock = gRenderer.clock;
     clock.dt = 0;
-    clock.qpcFrequency = os::QueryPerformanceFrequency();
-    os::QueryPerformanceCounter(&clock.qpcPrevious);
+    clock.qpcFrequency = os::PerformanceFrequency();
+    os::ReadPerformanceCounter(&clock.qpcPrevious);
     gRenderer.fadeTimer = 2;
     gRenderer.fadeAlpha = 0;
     return true;
@@ -103,7 +103,7 @@ bool OpenShotSession(const ShotSession& session, int camera, std::string& error)
 // One turn of the saver's main loop without its message handling.
 void RenderShotFrame() {
     ++gTicks;
-    gLocalClock.now = os::GetLocalTime();
+    gLocalClock.now = os::ReadLocalTime();
     UpdateCountdown(gLocalClock);
     RenderFrame(gRenderer);
 }

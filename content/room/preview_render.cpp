@@ -133,16 +133,16 @@ std::vector<SpriteQuad> ModelSprites(const RoomScene& s, const TextureStore& sto
                 if (!sprite) continue;
                 V3 p = f.Point(a.offset);
                 if (e.cameraPull != 0) p = p + Normalize(eye - p) * e.cameraPull;
-                const V3 velocity = V3{e.motionBase.x + mean(e.motionRange.x), e.motionBase.y + mean(e.motionRange.y),
-                                       e.motionBase.z + mean(e.motionRange.z)} * 0.01f;
-                float size = e.sizeBase.x + mean(e.sizeRange.x) * 0.01f;
+                const V3 velocity = V3{e.motionBase[0] + mean(e.motionRange[0]), e.motionBase[1] + mean(e.motionRange[1]),
+                                       e.motionBase[2] + mean(e.motionRange[2])} * 0.01f;
+                float size = e.sizeBase[0] + mean(e.sizeRange[0]) * 0.01f;
                 float alpha = (e.alphaStart + mean(e.alphaRange)) * 0.01f;
                 const float peak = e.alphaPeak * 0.01f, rate = e.alphaRate * 0.01f;
                 int direction = 1;
                 for (int age = 0; age < 1000 && alpha > 0 && size > 0; ++age) {
                     out.push_back({p, size, alpha, sprite});
                     p = p + velocity * kTick;
-                    size -= e.shrinkRate.x * kTick;
+                    size -= e.shrinkRate[0] * kTick;
                     if (alpha >= peak) direction = -1;
                     alpha += kTick * float(direction) * rate;
                 }

@@ -14,6 +14,7 @@
 #include "content/content.h"
 #include "content/image.h"
 #include "content/paint.h"
+#include "effects/particle_layout.h"
 #include "os/byte_writer.h"
 
 namespace content {
@@ -261,24 +262,8 @@ struct AnimatedModel {
     std::vector<std::vector<std::array<float, 12>>> tracks;  // per bone, per frame
 };
 
-// One emitter block of a particle definition file.
-struct ParticleEmitter {
-    std::string sprite;
-    V3 motionBase, motionRange, spawnBox;
-    int32_t particleCount = 1;
-    V3 sizeBase, sizeRange, shrinkRate;
-    float gravity = 0;
-    uint8_t exactDirection = 0;
-    int32_t blendSource = 770, blendDest = 1;
-    float alphaStart = 100, alphaPeak = 100, alphaRate = 1, alphaRange = 0;
-    uint8_t hasTail = 0, steered = 0;
-    float cameraPull = 0;
-    int32_t frameCount = 1;
-    float frameRate = 0;
-    uint8_t playOnce = 0, spin = 0;
-    float spinSpeed = 0;
-    int32_t kind = 0;
-};
+// One emitter block of a particle definition file, as the file lays it out.
+using ParticleEmitter = particle_file::Emitter;
 struct ParticleDefinition {
     std::string name;
     std::vector<ParticleEmitter> emitters;
@@ -351,13 +336,8 @@ void BuildCameras(RoomScene& scene);
 void SetUpLighting(RoomScene& scene);
 
 // -------------------------------------------------------------------------- writers
-// The shared writer with the room's own records: a counted string the readers can hold,
-// vectors and quaternions.
-struct ByteWriter : os::ByteWriter {
-    void Str(const std::string& s);
-    void Vec(V3 v) { F32(v.x), F32(v.y), F32(v.z); }
-    void Q(Quat q) { F32(q.x), F32(q.y), F32(q.z), F32(q.w); }
-};
+// The room's records in the file layouts the saver reads (scene/bss_layout.h,
+// models/bsm_layout.h, render/bsa_layout.h, effects/particle_layout.h).
 
 std::vector<uint8_t> EncodeScene(const RoomScene& scene);
 std::vector<uint8_t> EncodeModel(const Model& model);

@@ -79,4 +79,9 @@ extern Library gLibrary;
 // The SDL audio callback: sums the playing samples, applies the volume and clips.
 void MixAudio(void* library, Uint8* stream, int length);
 
+// The ALSA library's own error lines dropped from QuietAlsa to RestoreAlsa (nothing where
+// there is no ALSA library).
+void QuietAlsa();
+void RestoreAlsa();
+
 }  // namespace audiolib

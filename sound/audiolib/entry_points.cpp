@@ -80,7 +80,11 @@ AUDIO_EXPORT int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, vo
     }
     if (device != -1 && device != 1) return Fail(kAudioErrorDevice);
     if (freq < 8000 || freq > 192000) return Fail(kAudioErrorParameter);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(kAudioErrorDriver);
+    QuietAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        RestoreAlsa();
+        return Fail(kAudioErrorDriver);
+    }
 
     SDL_AudioSpec want{};
     want.freq = int(freq);
@@ -94,6 +98,7 @@ AUDIO_EXPORT int32_t BASS_Init(int32_t device, uint32_t freq, uint32_t flags, vo
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        RestoreAlsa();
         return Fail(kAudioErrorDriver);
     }
     std::lock_guard lock(gLibrary.mutex);  // the device opens paused: no mixing yet
@@ -142,6 +147,7 @@ AUDIO_EXPORT int32_t BASS_Free() {
         gLibrary.samples.clear();
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    RestoreAlsa();
     return Succeed();
 }
 

@@ -35,8 +35,8 @@ protected:
     // Runs the message part of the main loop until the queue is empty.
     static void Drain() {
         os::Message msg;
-        while (os::PeekMessage(&msg)) {
-            if (msg.message != os::WM_QUIT) os::DispatchMessage(msg);
+        while (os::PollMessage(&msg)) {
+            if (msg.message != os::msg::Quit) os::DeliverMessage(msg);
         }
     }
     static bool Quit() { return os::gRunMode == os::RunMode::Quit; }
@@ -93,7 +93,7 @@ TEST_F(ExitRules, LeftButtonEndsTheSaver) {
 
 TEST_F(ExitRules, MouseMovementCountsOnlyWhenEnabledAndAboveThirtyPixels) {
     auto frameAfterMove = [](int dx, int dy) {
-        gRenderer.cursorPrevious = os::GetCursorPos();
+        gRenderer.cursorPrevious = os::PointerPosition();
         MovePointer(gRenderer.cursorPrevious.x + dx, gRenderer.cursorPrevious.y + dy);
         RunFrameTiming(gRenderer);
         gRenderer.quadQueue.clear();

@@ -2,9 +2,11 @@
 // over, ended by the window's destruction or by SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,61 @@ TEST_F(HackProcess, AWindowThatDoesNotExistEndsWithStatusOne) {
     pid = SpawnHack({"-window-id", "0x7ffffff"});
     EXPECT_EQ(ExitStatusWithin(pid, 30000), 1);
     pid = SpawnHack({"-window-id", "twelve"});
+    EXPECT_EQ(ExitStatusWithin(pid, 30000), 1);
+}
+
+// The top-level window named "Tindervale" that -window made, or 0.
+Window FindOwnWindow(Display* display) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::string(name) == "Tindervale") found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// A command line of the kind daemons keep for other hacks: the display named by -display
+// (the environment's is wrong), the window where -geometry puts it, the ignored words taken.
+TEST_F(HackProcess, OtherHacksWordsRunAndGeometryPlacesTheWindow) {
+    const char* real = std::getenv("DISPLAY");
+    ASSERT_NE(real, nullptr);
+    pid = SpawnHack({"-window", "-display", real, "-geometry", "200x150+30+40", "-delay", "20000", "-visual",
+                     "default", "-install", "-mono", "-pair", "-no-music"},
+                    {"DISPLAY=:99999", "XSCREENSAVER_WINDOW="});
+    ASSERT_GT(pid, 0);
+    Window own = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!own && std::chrono::steady_clock::now() < end) {
+        own = FindOwnWindow(display);
+        if (!own) {
+            ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the hack ended before making its window";
+        }
+    }
+    ASSERT_NE(own, 0u);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(display, own, &a));
+    EXPECT_EQ(a.width, 200);
+    EXPECT_EQ(a.height, 150);
+    EXPECT_EQ(a.x, 30);  // no window manager on the test display moves it
+    EXPECT_EQ(a.y, 40);
+    EndBySigterm();
+}
+
+TEST_F(HackProcess, HelpAndVersionEndAtOnceWithoutADisplayAndABadWordWithStatusOne) {
+    for (const char* word : {"--help", "-help", "-h", "--version"}) {
+        pid = SpawnHack({word}, {"DISPLAY="});
+        EXPECT_EQ(ExitStatusWithin(pid, 30000), 0) << word;
+    }
+    pid = SpawnHack({"-root", "-bogus"}, {"DISPLAY="});
+    EXPECT_EQ(ExitStatusWithin(pid, 30000), 1);
+    pid = SpawnHack({"--bogus"}, {"DISPLAY="});
     EXPECT_EQ(ExitStatusWithin(pid, 30000), 1);
 }
 

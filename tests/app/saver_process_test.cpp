@@ -44,6 +44,36 @@ TEST(SaverProcess, ASecondCopyEndsAtOnceInEveryMode) {
     ExitStatus(running);
 }
 
+// Installed, the saver runs as "tindervale" or through a link of any name: a copy of the
+// same name, or of the same file under another name, still counts.
+TEST(SaverProcess, ACopyUnderTheInstalledNameOrOfTheSameFileCounts) {
+    fs::path dir = fs::temp_directory_path() / "installed-copy";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file("/bin/sleep", dir / "tindervale");
+    pid_t running = Spawn((dir / "tindervale").string(), {"60"});
+    ASSERT_GT(running, 0);
+    fs::create_directories(dir / "bin");
+    fs::create_symlink(fs::path(TV_BINARY_DIR) / "Tindervale.scr", dir / "bin/tindervale");
+    pid_t copy = Spawn((dir / "bin/tindervale").string(), {"/c"});
+    EXPECT_EQ(testsupport::ExitStatusWithin(copy, 30000), 0) << "a copy of the same name";
+    kill(running, SIGKILL);
+    ExitStatus(running);
+
+    // The dialog stays until it is closed: a first copy that keeps running.
+    fs::create_symlink(fs::path(TV_BINARY_DIR) / "Tindervale.scr", dir / "first-name");
+    fs::create_symlink(fs::path(TV_BINARY_DIR) / "Tindervale.scr", dir / "second-name");
+    testsupport::WindowWatch watch;
+    running = Spawn((dir / "first-name").string(), {"/c"});
+    ASSERT_GT(running, 0);
+    EXPECT_TRUE(watch.WaitForMappedWindow(running, 30000));
+    copy = Spawn((dir / "second-name").string(), {"/s"});
+    EXPECT_EQ(testsupport::ExitStatusWithin(copy, 30000), 0) << "the same file under another name";
+    kill(running, SIGTERM);
+    ExitStatus(running);
+    fs::remove_all(dir);
+}
+
 TEST(SaverProcess, AZombieCopyDoesNotCount) {
     // A copy that ended but was never reaped by its parent (this test).
     fs::path dir = fs::temp_directory_path() / "zombie-copy";

@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "os/os.h"
+#include "tools/rar_writer.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct ScratchDirectory {
         std::string file = os::CreateTempFile("tv-pack-");
         path = file + ".d";
         fs::create_directories(path);
-        os::DeleteFile(file);
+        os::RemoveFile(file);
         fs::current_path(path);
     }
     ~ScratchDirectory() {
@@ -49,7 +49,7 @@ std::string LogOfOpen() {
     OpenAssetPack();
     os::CloseLog();
     std::string text = ReadText(log);
-    os::DeleteFile(log);
+    os::RemoveFile(log);
     return text;
 }
 
@@ -95,7 +95,7 @@ TEST(AssetPack, LogsTheMissingLooseFilesInOrderAndNothingPerRequest) {
     EXPECT_FALSE(GetAsset("Models/none.BSM"));
     os::CloseLog();
     EXPECT_EQ(ReadText(log), "");
-    os::DeleteFile(log);
+    os::RemoveFile(log);
 }
 
 TEST(AssetPack, MissingArchivesHoldNothing) {

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "archive/archive.h"
-#include "tests/archive/rar20_writer.h"
-#include "tests/archive/rar_test_support.h"
+#include "tests/support/rar20_writer.h"
+#include "tests/support/rar_test_support.h"
 
 namespace {
 

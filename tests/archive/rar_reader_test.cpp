@@ -6,8 +6,8 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
-#include "tests/archive/rar_test_support.h"
+#include "tests/support/rar_test_support.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

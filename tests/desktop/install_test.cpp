@@ -4,13 +4,16 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "settings/settings.h"
 #include "tests/support/saver_process.h"
 
 namespace {
@@ -65,6 +68,50 @@ TEST(Install, EveryFileInItsPlace) {
     // The entry names the hack by the path it has once DESTDIR is gone.
     EXPECT_NE(entry.find("\nExec=/usr/local/libexec/xscreensaver/tindervale -root\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nTryExec=/usr/local/libexec/xscreensaver/tindervale\n"), std::string::npos);
+    // Listed by the daemons that read these entries; "Screensaver" is reserved, so the entry
+    // must name the desktops it is for.
+    EXPECT_EQ(entry.find("NoDisplay"), std::string::npos);
+    EXPECT_NE(entry.find("\nOnlyShowIn="), std::string::npos);
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A packager's install: another prefix given at install time, stripped; the manifest then
+// lists every file, and the entry names the hack where that prefix put it.
+TEST(Install, AnotherPrefixStrippedAndAManifestThatRemovesEverything) {
+    const fs::path destdir = fs::temp_directory_path() / ("destdir-strip-" + std::to_string(getpid()));
+    fs::remove_all(destdir);
+    pid_t pid = testsupport::Spawn(TV_CMAKE, {"--install", TV_BINARY_DIR, "--prefix", "/opt/tv", "--strip"},
+                                   {"DESTDIR=" + destdir.string()});
+    ASSERT_EQ(testsupport::ExitStatusWithin(pid, 120000), 0);
+    const fs::path root = destdir / "opt/tv";
+    const fs::path hack = root / "libexec/xscreensaver/tindervale";
+    ASSERT_TRUE(fs::is_regular_file(hack));
+    const std::string sections = CommandOutput("readelf -S --wide '" + hack.string() + "'");
+    EXPECT_NE(sections.find(".text"), std::string::npos);
+    EXPECT_EQ(sections.find(".debug_info"), std::string::npos) << "not stripped";
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos) << "not stripped";
+
+    const std::string entry = ReadText(root / "share/applications/screensavers/tindervale.desktop");
+    EXPECT_NE(entry.find("\nTryExec=/opt/tv/libexec/xscreensaver/tindervale\n"), std::string::npos) << entry;
+
+    std::ifstream manifest(fs::path(TV_BINARY_DIR) / "install_manifest.txt");
+    for (std::string line; std::getline(manifest, line);) {
+        EXPECT_EQ(line.rfind("/opt/tv/", 0), 0u) << line;
+        fs::remove(destdir / fs::path(line).relative_path());
+    }
+    for (const auto& item : fs::recursive_directory_iterator(destdir)) {
+        EXPECT_TRUE(item.is_directory()) << item.path() << " is not in the manifest";
+    }
+    fs::remove_all(destdir);
 }
 
 // ---------------------------------------------------------------------------- the XML
@@ -119,6 +166,65 @@ TEST(Install, SettingsDescriptionIsWellFormedAndNamesOnlyOptionsTheSaverTakes) {
             EXPECT_TRUE(o.error.empty()) << tried[0] << " " << values[3 * i + v] << ": " << o.error;
         }
     }
+}
+
+void CollectChoices(xmlNode* node, std::vector<xmlNode*>* booleans, std::vector<xmlNode*>* selects,
+                    std::vector<xmlNode*>* sliders) {
+    for (; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) continue;
+        const std::string name = reinterpret_cast<const char*>(node->name);
+        if (name == "boolean") booleans->push_back(node);
+        if (name == "select") selects->push_back(node);
+        if (name == "number") sliders->push_back(node);
+        CollectChoices(node->children, booleans, selects, sliders);
+    }
+}
+
+// The panel passes a boolean's argument one way only and a slider's only off its default:
+// each setting the saver stores must be reachable both ways from the panel.
+TEST(Install, ThePanelCanTurnEveryStoredSettingEitherWay) {
+    const std::string path = (gRoot / "share/xscreensaver/config/tindervale.xml").string();
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ASSERT_NE(doc, nullptr);
+    std::vector<xmlNode*> booleans, selects, sliders;
+    CollectChoices(xmlDocGetRootElement(doc)->children, &booleans, &selects, &sliders);
+    EXPECT_TRUE(booleans.empty()) << "a check box can only add its option, never the opposite";
+
+    std::vector<std::string> passed;
+    for (xmlNode* select : selects) {
+        for (xmlNode* option = select->children; option; option = option->next) {
+            if (option->type != XML_ELEMENT_NODE) continue;
+            std::string arg = Attribute(option, "arg-set");
+            if (arg.empty()) {
+                EXPECT_EQ(Attribute(select, "id"), "source") << "only the sliders' source may pass nothing";
+            } else {
+                passed.push_back(arg);
+            }
+        }
+    }
+    for (const char* word : {"-music", "-no-music", "-fps", "-no-fps", "-24h", "-12h", "-defaults", "-render-scale auto",
+                             "-render-scale 100"}) {
+        EXPECT_NE(std::find(passed.begin(), passed.end(), word), passed.end()) << word;
+    }
+
+    // With -defaults a slider at its mark means the shipped value, so the marks must be those.
+    std::ifstream file(TV_SOURCE_DIR "/resources/def_settings.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ParseDefaults(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    Settings shipped;
+    LoadDefaults(shipped);
+    // (The room's size is a choice, auto first as shipped: no slider, since 80 to 99 % are
+    // not offered.)
+    EXPECT_EQ(shipped.renderScalePercent, 0u);
+    const std::vector<std::pair<std::string, double>> marks = {{"volume", shipped.volume}, {"gamma", shipped.gamma}};
+    ASSERT_EQ(sliders.size(), marks.size());
+    for (xmlNode* slider : sliders) {
+        const std::string id = Attribute(slider, "id");
+        auto mark = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.first == id; });
+        ASSERT_NE(mark, marks.end()) << id;
+        EXPECT_EQ(std::stod(Attribute(slider, "default")), mark->second) << id;
+    }
+    xmlFreeDoc(doc);
 }
 
 }  // namespace

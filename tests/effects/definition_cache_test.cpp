@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "effects/effects.h"
-#include "tests/effects/definition_fixtures.h"
+#include "tests/support/definition_fixtures.h"
 #include "textures/textures.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "effects/effects.h"
-#include "tests/effects/definition_fixtures.h"
+#include "tests/support/definition_fixtures.h"
 
 namespace {
 

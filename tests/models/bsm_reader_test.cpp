@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "models/models.h"
-#include "tests/models/bsm_fixture.h"
 #include "tests/models/model_files.h"
+#include "tests/support/bsm_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "models/models.h"
-#include "tests/models/bsm_fixture.h"
+#include "tests/support/bsm_fixture.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <array>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "models/models.h"
 #include "platform/platform.h"
-#include "tests/models/bsm_fixture.h"
+#include "tests/support/bsm_fixture.h"
 #include "tests/support/gl_context.h"
 #include "textures/textures.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

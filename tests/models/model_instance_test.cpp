@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "models/models.h"
-#include "tests/models/bsm_fixture.h"
 #include "tests/models/model_files.h"
+#include "tests/support/bsm_fixture.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <set>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "models/models.h"
 #include "os/os.h"
 #include "tests/models/model_files.h"
 #include "tests/support/gl_context.h"
 #include "textures/textures.h"
+#include "tools/rar_writer.h"
 
 namespace {
 
@@ -161,17 +161,14 @@ TEST_F(ModelManagerTest, TheFortyFirstNameIsNotFound) {
 }
 
 TEST_F(ModelManagerTest, TheSceneBuildsItsInstancesThroughTheHook) {
-    ConnectModels();
     const Quaternion turn{0, 0, 0.6f, 0.8f};
     Vector3 size;
-    ModelInstancePtr instance = gWorldHooks.buildModelInstance("railroad", turn, &size);
+    ModelInstancePtr instance = BuildPlacedModelInstance("railroad", turn, &size);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->nodes.size(), 7u);
     EXPECT_EQ(instance->rotation.z, 0.6f);
     EXPECT_EQ(size, gModelManager.slots[0].size);
-    EXPECT_EQ(gWorldHooks.drawPlacedModel, &DrawPlacedModel);
-    instance.reset();  // through the hook's deleter
-    gWorldHooks = WorldHooks{};
+    instance.reset();  // through its own deleter
 }
 
 }  // namespace

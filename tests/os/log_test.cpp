@@ -28,13 +28,20 @@ TEST(Log, LinesEndWithCrLfAndASecondOpenEmptiesTheFile) {
     std::filesystem::remove(path);
 }
 
-TEST(Log, AnEmptyPathDropsEverything) {
+// Opening closes the log that was open, and a path that cannot be written leaves it closed:
+// what follows goes nowhere, the earlier file keeps what it had.
+TEST(Log, AnEmptyOrUnwritablePathDropsEverything) {
+    auto path = std::filesystem::temp_directory_path() / "tindervale-log-drop-test.txt";
+    os::OpenLog(path.string());
+    os::LogLine("kept");
     os::OpenLog("");
-    os::LogLine("nowhere");  // must not crash or write
-    os::CloseLog();
+    os::LogLine("nowhere");
     os::OpenLog("/nonexistent-dir/x/log.txt");
     os::LogLine("nowhere");
     os::CloseLog();
+    EXPECT_EQ(ReadAll(path), "kept\r\n");
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent-dir"));
+    std::filesystem::remove(path);
 }
 
 TEST(Log, NumbersHaveUpToSixSignificantDigits) {

@@ -47,25 +47,26 @@ protected:
     }
 
     static int32_t Set(std::string_view name, uint32_t value) {
-        os::HKEY key = nullptr;
-        int32_t rc = os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_WRITE, &key);
-        if (rc != os::ERROR_SUCCESS) return rc;
+        os::RegistryHandle key = nullptr;
+        int32_t rc = os::CreateRegistryKey(os::kCurrentUserKey, kKey, os::reg::WriteAccess, &key);
+        if (rc != os::reg::Ok) return rc;
         const uint8_t data[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-        rc = os::RegSetValueEx(key, name, os::REG_DWORD, data, 4);
-        os::RegCloseKey(key);
+        rc = os::SetRegistryValue(key, name, os::reg::Dword, data, 4);
+        os::CloseRegistryKey(key);
         return rc;
     }
     static std::optional<uint32_t> Get(std::string_view name) {
-        os::HKEY key = nullptr;
-        if (os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_READ, &key) != os::ERROR_SUCCESS) {
+        os::RegistryHandle key = nullptr;
+        if (os::OpenRegistryKey(os::kCurrentUserKey, kKey, os::reg::ReadAccess, &key) !=
+            os::reg::Ok) {
             return std::nullopt;
         }
         uint8_t data[4] = {};
         uint32_t size = 4, type = 0;
-        int32_t rc = os::RegQueryValueEx(key, name, &type, data, &size);
-        os::RegCloseKey(key);
-        if (rc != os::ERROR_SUCCESS) return std::nullopt;
-        EXPECT_EQ(type, os::REG_DWORD);
+        int32_t rc = os::QueryRegistryValue(key, name, &type, data, &size);
+        os::CloseRegistryKey(key);
+        if (rc != os::reg::Ok) return std::nullopt;
+        EXPECT_EQ(type, os::reg::Dword);
         EXPECT_EQ(size, 4u);
         return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
     }
@@ -82,10 +83,10 @@ mode_t Mode(const fs::path& path) {
 
 TEST_F(Registry, ValuesRoundTripThroughARegedit4File) {
     EXPECT_FALSE(Get("Resolution:"));
-    ASSERT_EQ(Set("Resolution:", 10), os::ERROR_SUCCESS);
-    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
-    ASSERT_EQ(Set("Big:", 0xFFFFFFFFu), os::ERROR_SUCCESS);
-    ASSERT_EQ(Set("gamma:", 2), os::ERROR_SUCCESS);  // names ignore case: replaces Gamma:
+    ASSERT_EQ(Set("Resolution:", 10), os::reg::Ok);
+    ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
+    ASSERT_EQ(Set("Big:", 0xFFFFFFFFu), os::reg::Ok);
+    ASSERT_EQ(Set("gamma:", 2), os::reg::Ok);  // names ignore case: replaces Gamma:
 
     EXPECT_EQ(ReadFile(File()), std::string("REGEDIT4\n\n") + kSection +
                                     "\n\"Resolution:\"=dword:0000000a\n\"gamma:\"=dword:00000002\n"
@@ -102,60 +103,77 @@ TEST_F(Registry, ValuesRoundTripThroughARegedit4File) {
 }
 
 TEST_F(Registry, CallsAnswerLikeTheirWindowsCounterparts) {
-    os::HKEY key = reinterpret_cast<os::HKEY>(1);
-    EXPECT_EQ(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_READ, &key), os::ERROR_FILE_NOT_FOUND);
+    os::RegistryHandle key = reinterpret_cast<os::RegistryHandle>(1);
+    EXPECT_EQ(os::OpenRegistryKey(os::kCurrentUserKey, kKey, os::reg::ReadAccess, &key),
+              os::reg::NotFound);
     EXPECT_EQ(key, nullptr);
 
-    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
-    ASSERT_EQ(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_READ, &key), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
+    ASSERT_EQ(os::OpenRegistryKey(os::kCurrentUserKey, kKey, os::reg::ReadAccess, &key),
+              os::reg::Ok);
     uint32_t type = 0, size = 0;
-    EXPECT_EQ(os::RegQueryValueEx(key, "Gamma:", &type, nullptr, &size), os::ERROR_SUCCESS);
-    EXPECT_EQ(type, os::REG_DWORD);
+    EXPECT_EQ(os::QueryRegistryValue(key, "Gamma:", &type, nullptr, &size), os::reg::Ok);
+    EXPECT_EQ(type, os::reg::Dword);
     EXPECT_EQ(size, 4u);
     uint8_t small[2] = {};
     size = 2;
-    EXPECT_EQ(os::RegQueryValueEx(key, "Gamma:", nullptr, small, &size), os::ERROR_MORE_DATA);
+    EXPECT_EQ(os::QueryRegistryValue(key, "Gamma:", nullptr, small, &size), os::reg::MoreData);
     EXPECT_EQ(size, 4u);
-    EXPECT_EQ(os::RegQueryValueEx(key, "Missing:", nullptr, nullptr, &size), os::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(os::QueryRegistryValue(key, "Missing:", nullptr, nullptr, &size), os::reg::NotFound);
     const uint8_t one[4] = {1, 0, 0, 0};
-    EXPECT_EQ(os::RegSetValueEx(key, "Gamma:", os::REG_DWORD, one, 4), os::ERROR_ACCESS_DENIED);  // read-only
-    EXPECT_EQ(os::RegCloseKey(key), os::ERROR_SUCCESS);
-    EXPECT_EQ(os::RegCloseKey(key), os::ERROR_INVALID_HANDLE);
-    EXPECT_EQ(os::RegQueryValueEx(key, "Gamma:", nullptr, nullptr, &size), os::ERROR_INVALID_HANDLE);
+    EXPECT_EQ(os::SetRegistryValue(key, "Gamma:", os::reg::Dword, one, 4),
+              os::reg::AccessDenied);  // read-only
+    EXPECT_EQ(os::CloseRegistryKey(key), os::reg::Ok);
+    EXPECT_EQ(os::CloseRegistryKey(key), os::reg::InvalidHandle);
+    EXPECT_EQ(os::QueryRegistryValue(key, "Gamma:", nullptr, nullptr, &size),
+              os::reg::InvalidHandle);
 
-    ASSERT_EQ(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_ALL_ACCESS, &key), os::ERROR_SUCCESS);
-    EXPECT_EQ(os::RegSetValueEx(key, "Gamma:", 1 /* REG_SZ */, one, 4), os::ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(os::RegSetValueEx(key, "Gamma:", os::REG_DWORD, one, 2), os::ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(os::RegSetValueEx(key, "Two\nlines", os::REG_DWORD, one, 4), os::ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(os::RegSetValueEx(key, "Gamma:", os::REG_DWORD, one, 4), os::ERROR_SUCCESS);
-    os::RegCloseKey(key);
+    ASSERT_EQ(os::CreateRegistryKey(os::kCurrentUserKey, kKey, os::reg::AllAccess, &key),
+              os::reg::Ok);
+    EXPECT_EQ(os::SetRegistryValue(key, "Gamma:", 1 /* REG_SZ */, one, 4),
+              os::reg::InvalidParameter);
+    EXPECT_EQ(os::SetRegistryValue(key, "Gamma:", os::reg::Dword, one, 2),
+              os::reg::InvalidParameter);
+    EXPECT_EQ(os::SetRegistryValue(key, "Two\nlines", os::reg::Dword, one, 4),
+              os::reg::InvalidParameter);
+    EXPECT_EQ(os::SetRegistryValue(key, "Gamma:", os::reg::Dword, one, 4), os::reg::Ok);
+    os::CloseRegistryKey(key);
     EXPECT_EQ(Get("Gamma:"), 1u);
 
     // A created key exists before it has values; a sub-key opens relative to its parent.
-    os::HKEY vendor = nullptr, product = nullptr;
-    ASSERT_EQ(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, "Software\\Quorvane\\Other", os::KEY_WRITE, &key), os::ERROR_SUCCESS);
-    os::RegCloseKey(key);
-    ASSERT_EQ(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, "Software\\Quorvane", os::KEY_READ, &vendor), os::ERROR_SUCCESS);
-    ASSERT_EQ(os::RegOpenKeyEx(vendor, "Tindervale", os::KEY_READ, &product), os::ERROR_SUCCESS);
-    EXPECT_EQ(os::RegQueryValueEx(product, "Gamma:", nullptr, nullptr, &size), os::ERROR_SUCCESS);
-    os::RegCloseKey(product);
-    os::RegCloseKey(vendor);
+    os::RegistryHandle vendor = nullptr, product = nullptr;
+    ASSERT_EQ(os::CreateRegistryKey(os::kCurrentUserKey, "Software\\Quorvane\\Other",
+                                    os::reg::WriteAccess, &key),
+              os::reg::Ok);
+    os::CloseRegistryKey(key);
+    ASSERT_EQ(os::OpenRegistryKey(os::kCurrentUserKey, "Software\\Quorvane", os::reg::ReadAccess,
+                                  &vendor),
+              os::reg::Ok);
+    ASSERT_EQ(os::OpenRegistryKey(vendor, "Tindervale", os::reg::ReadAccess, &product),
+              os::reg::Ok);
+    EXPECT_EQ(os::QueryRegistryValue(product, "Gamma:", nullptr, nullptr, &size), os::reg::Ok);
+    os::CloseRegistryKey(product);
+    os::CloseRegistryKey(vendor);
     EXPECT_TRUE(fs::exists(root_ / "Quorvane" / "Other" / "registry.reg"));
 }
 
 TEST_F(Registry, KeysThatWouldLeaveTheConfigFolderAreRefused) {
     for (std::string_view sub : {"Software\\..\\..\\Escape", "Software\\a/b", "Software", "Other\\Vendor",
                                  "Software\\\\Vendor", "Software\\Vendor\\", "\\Software\\Vendor", ""}) {
-        os::HKEY key = nullptr;
-        EXPECT_EQ(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, sub, os::KEY_WRITE, &key), os::ERROR_ACCESS_DENIED) << sub;
-        EXPECT_EQ(os::RegOpenKeyEx(os::HKEY_CURRENT_USER, sub, os::KEY_READ, &key), os::ERROR_FILE_NOT_FOUND) << sub;
+        os::RegistryHandle key = nullptr;
+        EXPECT_EQ(os::CreateRegistryKey(os::kCurrentUserKey, sub, os::reg::WriteAccess, &key),
+                  os::reg::AccessDenied)
+            << sub;
+        EXPECT_EQ(os::OpenRegistryKey(os::kCurrentUserKey, sub, os::reg::ReadAccess, &key),
+                  os::reg::NotFound)
+            << sub;
     }
     EXPECT_FALSE(fs::exists(root_));
     EXPECT_FALSE(fs::exists(root_.parent_path() / "Escape"));
 
     // A file where a folder belongs makes the key impossible to create, without harm.
     WriteFile(root_ / "Quorvane", "not a folder");
-    EXPECT_EQ(Set("Gamma:", 3), os::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Set("Gamma:", 3), os::reg::AccessDenied);
     EXPECT_EQ(ReadFile(root_ / "Quorvane"), "not a folder");
 }
 
@@ -198,8 +216,8 @@ TEST_F(Registry, WritesKeepLinesTheStoreDoesNotUnderstand) {
               "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Gamma:\"=dword:00000001\r\n\r\n" +
                   std::string(kSection) + "\r\n\"Title\"=\"kept\"\r\n\"Gamma:\"=\"wrong type\"\r\n@=hex:01\r\n\r\n"
                   "[HKEY_CURRENT_USER\\Software\\Later]\r\n");
-    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
-    ASSERT_EQ(Set("Resolution:", 10), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
+    ASSERT_EQ(Set("Resolution:", 10), os::reg::Ok);
     EXPECT_EQ(ReadFile(File()),
               "REGEDIT4\n; written by hand\n\n"
               "[HKEY_CURRENT_USER\\Software\\Other]\n\"Gamma:\"=dword:00000001\n\n" +
@@ -209,7 +227,7 @@ TEST_F(Registry, WritesKeepLinesTheStoreDoesNotUnderstand) {
 
 TEST_F(Registry, ADamagedFileIsReplacedAndKeptAside) {
     WriteFile(File(), "REGEDT4\n\"Gamma:\"=dword:00000001\n");
-    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
     EXPECT_EQ(ReadFile(File()), std::string("REGEDIT4\n\n") + kSection + "\n\"Gamma:\"=dword:00000003\n");
     EXPECT_EQ(ReadFile(Folder() / "registry.reg.bad"), "REGEDT4\n\"Gamma:\"=dword:00000001\n");
 
@@ -217,7 +235,7 @@ TEST_F(Registry, ADamagedFileIsReplacedAndKeptAside) {
     std::string huge(2 << 20, 'x');
     WriteFile(File(), huge);
     EXPECT_FALSE(Get("Gamma:"));
-    ASSERT_EQ(Set("Gamma:", 1), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 1), os::reg::Ok);
     EXPECT_EQ(Get("Gamma:"), 1u);
     EXPECT_EQ(fs::file_size(Folder() / "registry.reg.bad"), huge.size());
 }
@@ -233,7 +251,7 @@ TEST_F(Registry, ASpecialFileAtThePathNeverBlocks) {
     fs::create_directories(Folder());
     ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
     EXPECT_FALSE(Get("Gamma:"));
-    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
     EXPECT_TRUE(fs::is_regular_file(File()));
     EXPECT_EQ(Get("Gamma:"), 3u);
 }
@@ -248,7 +266,7 @@ TEST_F(Registry, TemporariesOfKilledWritersAreRemoved) {
     WriteFile(mine, "kept");
     fs::last_write_time(mine, fs::file_time_type::clock::now() - 1h);
 
-    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(live)) << "a writer may still be at work on it";
     EXPECT_TRUE(fs::exists(mine));
@@ -257,7 +275,7 @@ TEST_F(Registry, TemporariesOfKilledWritersAreRemoved) {
 TEST_F(Registry, TheLastThreeDamagedFilesAreKept) {
     for (int i = 1; i <= 4; ++i) {
         WriteFile(File(), "damaged " + std::to_string(i));
-        ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+        ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
     }
     EXPECT_EQ(ReadFile(Folder() / "registry.reg.bad"), "damaged 4");
     EXPECT_EQ(ReadFile(Folder() / "registry.reg.bad.1"), "damaged 3");
@@ -274,7 +292,7 @@ TEST_F(Registry, AFileThatIsALinkHasItsTargetReplaced) {
     fs::create_symlink("../../dotfiles/tindervale.reg", File());
 
     EXPECT_EQ(Get("Gamma:"), 1u);
-    ASSERT_EQ(Set("Gamma:", 3), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 3), os::reg::Ok);
     EXPECT_TRUE(fs::is_symlink(File()));
     EXPECT_EQ(Get("Gamma:"), 3u);
     EXPECT_NE(ReadFile(dotfiles / "tindervale.reg").find("\"Gamma:\"=dword:00000003"), std::string::npos);
@@ -282,20 +300,21 @@ TEST_F(Registry, AFileThatIsALinkHasItsTargetReplaced) {
 
     // A link whose target is not there yet: the target is made.
     fs::remove(dotfiles / "tindervale.reg");
-    ASSERT_EQ(Set("Gamma:", 2), os::ERROR_SUCCESS);
+    ASSERT_EQ(Set("Gamma:", 2), os::reg::Ok);
     EXPECT_TRUE(fs::is_symlink(File()));
     EXPECT_EQ(Get("Gamma:"), 2u);
 }
 
 TEST_F(Registry, SeveralValuesGoInOneReplacement) {
-    ASSERT_EQ(Set("Gamma:", 1), os::ERROR_SUCCESS);
-    os::HKEY key = nullptr;
-    ASSERT_EQ(os::RegCreateKeyEx(os::HKEY_CURRENT_USER, kKey, os::KEY_WRITE, &key), os::ERROR_SUCCESS);
-    const os::RegDwordValue values[] = {{"Resolution:", 10}, {"Gamma:", 3}, {"Fps:", 0}};
-    EXPECT_EQ(os::RegSetDwordValues(key, values), os::ERROR_SUCCESS);
-    const os::RegDwordValue bad[] = {{"Fine:", 1}, {"Two\nlines", 2}};
-    EXPECT_EQ(os::RegSetDwordValues(key, bad), os::ERROR_INVALID_PARAMETER);
-    os::RegCloseKey(key);
+    ASSERT_EQ(Set("Gamma:", 1), os::reg::Ok);
+    os::RegistryHandle key = nullptr;
+    ASSERT_EQ(os::CreateRegistryKey(os::kCurrentUserKey, kKey, os::reg::WriteAccess, &key),
+              os::reg::Ok);
+    const os::RegistryDword values[] = {{"Resolution:", 10}, {"Gamma:", 3}, {"Fps:", 0}};
+    EXPECT_EQ(os::SetRegistryDwords(key, values), os::reg::Ok);
+    const os::RegistryDword bad[] = {{"Fine:", 1}, {"Two\nlines", 2}};
+    EXPECT_EQ(os::SetRegistryDwords(key, bad), os::reg::InvalidParameter);
+    os::CloseRegistryKey(key);
     EXPECT_EQ(ReadFile(File()), std::string("REGEDIT4\n\n") + kSection +
                                     "\n\"Gamma:\"=dword:00000003\n\"Resolution:\"=dword:0000000a\n\"Fps:\"=dword:00000000\n");
     EXPECT_FALSE(Get("Fine:")) << "a refused batch writes nothing";

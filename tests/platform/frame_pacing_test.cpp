@@ -19,6 +19,34 @@ TEST(FramePacing, DeadlinesFollowThePeriodAndNeverLagBehindNow) {
     for (const Case& c : cases) EXPECT_EQ(NextFrameDeadline(c.deadline, c.now, 100), c.next) << c.now;
 }
 
+// -delay: at least that many microseconds from frame to frame, never a faster cap than
+// the display's own, and 0 leaves the pacing as it was. The counter runs at 1 MHz here.
+TEST(FramePacing, TheHacksDelayRaisesTheCapInCounterUnits) {
+    static int64_t now = 5000;
+    static const os::ClockSource clock{[](int64_t* out) { return (*out = now), true; }, [] { return int64_t(1'000'000); },
+                                       [] { return uint32_t(0); }, [](int64_t) {}};
+    os::SetClockSource(&clock);
+    struct Case {
+        int64_t refreshPeriod, delay, period;
+    } cases[] = {
+        {0, 20'000, 20'000},       // no refresh cap: the delay alone
+        {16'666, 20'000, 20'000},  // a slower cap than the display's
+        {16'666, 10'000, 16'666},  // a faster one changes nothing
+        {0, 0, 0},                 // no delay given
+    };
+    for (const Case& c : cases) {
+        Renderer renderer;
+        renderer.framePeriod = c.refreshPeriod;
+        renderer.frameDeadline = 1;
+        CapFrameRate(renderer, c.delay);
+        EXPECT_EQ(renderer.framePeriod, c.period) << c.delay;
+        if (c.period > c.refreshPeriod) {
+            EXPECT_EQ(renderer.frameDeadline, now) << "the schedule starts now";
+        }
+    }
+    os::SetClockSource(nullptr);
+}
+
 TEST(QuadQueue, SkipsOnlyQuadsThatCannotChangeAPixel) {
     struct Case {
         float alpha;

@@ -250,7 +250,7 @@ TEST(QuadQueue, DrawsInQueueOrderWithEachQuadsBlendAndEmptiesTheQueue) {
 // ---------------------------------------------------------------------------- frames
 TEST(RenderFrame, FadesInFromBlackOverAboutOnePointTwoSeconds) {
     StartLoop();
-    gFramePasses.drawSceneFrame = [] { ClearTo(1, 1, 1); };
+    gFramePasses.drawOpaquePass = [] { ClearTo(1, 1, 1); };
     gFramePasses.drawOverlay = ReadCentre;
     std::vector<int> brightness;
     for (int i = 0; i < 100; ++i) {
@@ -272,8 +272,8 @@ TEST(RenderFrame, FadesInFromBlackOverAboutOnePointTwoSeconds) {
 TEST(RenderFrame, TransitionCapturesTheOpaquePassAndCrossFades) {
     StartLoop();
     gRenderer.fadeAlpha = 0;  // past the start-up fade
-    gFramePasses.drawOpaquePass = [] { ClearTo(0, 0, 1); };
-    gFramePasses.drawSceneFrame = [] { ClearTo(1, 1, 1); };
+    gFramePasses.drawSnapshotWorld = [] { ClearTo(0, 0, 1); };
+    gFramePasses.drawOpaquePass = [] { ClearTo(1, 1, 1); };
     gFramePasses.drawOverlay = ReadCentre;
 
     Frame();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "os/byte_writer.h"
 #include "render/animated_model.h"
+#include "render/bsa_layout.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -29,56 +29,48 @@ struct FixtureMesh {
     std::vector<FixtureBone> nodes{{"Root", "Scene Root", {0, 0, 0}}, {"Arm", "Root", {10, 0, 0}}};
 };
 
-void WriteTransform(os::ByteWriter& w, const Matrix4& m) {
+bsa::Transform Transform(const Matrix4& m) {
+    bsa::Transform t;
     for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 3; ++row) w.F32(m[column * 4 + row]);
+        for (int row = 0; row < 3; ++row) t[size_t(column * 3 + row)] = m[column * 4 + row];
+    return t;
 }
 
 std::vector<uint8_t> EncodeMesh(const FixtureMesh& f) {
-    os::ByteWriter w;
-    w.CountedString(f.texture);
-    w.F32(0);
-    w.F32(0.5f);
-    w.I32(int32_t(f.positions.size()));
-    w.I32(int32_t(f.faces.size()));
-    w.I32(int32_t(f.uvs.size()));
-    w.I32(int32_t(f.faces.size()));
-    for (int i = 0; i < 3; ++i) w.U32(0);
-    for (Vector3 p : f.positions) w.F32(p.x), w.F32(p.y), w.F32(p.z);
-    for (auto& t : f.weights) w.F32(t[0]), w.F32(t[1]), w.F32(t[2]);
-    for (auto& t : f.bones) w.F32(t[0]), w.F32(t[1]), w.F32(t[2]);
-    for (auto& t : f.faces) w.F32(t[0]), w.F32(t[1]), w.F32(t[2]);
-    for (auto& t : f.uvs) w.F32(t[0]), w.F32(t[1]), w.F32(0);
-    for (auto& t : f.faces) w.F32(t[0]), w.F32(t[1]), w.F32(t[2]);
-    for (size_t i = 0; i < f.faces.size() * 3; ++i) w.F32(0), w.F32(0), w.F32(1);
-    w.I32(int32_t(f.nodes.size()));
+    bsa::Mesh m;
+    m.texture = f.texture;
+    m.scrollV = 0.5f;
+    for (Vector3 p : f.positions) m.positions.push_back({p.x, p.y, p.z});
+    m.weights = f.weights;
+    m.boneIndices = f.bones;
+    m.faces = m.uvFaces = f.faces;
+    for (const auto& t : f.uvs) m.uvs.push_back({t[0], t[1], 0});
+    m.cornerNormals.assign(f.faces.size() * 3, {0, 0, 1});
     for (const FixtureBone& b : f.nodes) {
-        Matrix4 m;
-        m[12] = b.translation.x, m[13] = b.translation.y, m[14] = b.translation.z;
-        WriteTransform(w, m);
-        w.CountedString(b.name);
-        w.CountedString(b.parent);
+        Matrix4 rest;
+        rest[12] = b.translation.x, rest[13] = b.translation.y, rest[14] = b.translation.z;
+        m.bones.push_back({Transform(rest), b.name, b.parent});
     }
-    return std::move(w.bytes);
+    return bsa::Encode(m);
 }
 
 // A clip whose every track turns its bone about z by frame × `step` radians.
 std::vector<uint8_t> EncodeClip(int32_t frames, const std::vector<int32_t>& trackBones, float step,
                                 Vector3 translation = {}) {
-    os::ByteWriter w;
-    w.I32(int32_t(trackBones.size()));
-    w.I32(frames);
-    w.I32(int32_t(trackBones.size()));
+    bsa::Clip clip;
+    clip.boneCount = int32_t(trackBones.size());
+    clip.frameCount = frames;
     for (int32_t bone : trackBones) {
-        w.I32(bone);
+        bsa::Track& track = clip.tracks.emplace_back();
+        track.bone = bone;
         for (int32_t f = 0; f < frames; ++f) {
             Matrix4 m;
             ToMatrix(RotationZ(step * float(f)), m);
             m[12] = translation.x, m[13] = translation.y, m[14] = translation.z;
-            WriteTransform(w, m);
+            track.keys.push_back(Transform(m));
         }
     }
-    return std::move(w.bytes);
+    return bsa::Encode(clip);
 }
 
 AnimatedModel ReadFixture(const FixtureMesh& f) {

@@ -105,6 +105,8 @@ struct TestScene {
         spawned.clear();
         modelsDrawn.clear();
         ComputeVisibility(scene);
+        DrawOpaquePass(scene);
+        IssueOcclusionQueries(scene);
     }
     bool Opaque(const std::string& name) const { return Has(scene.opaqueVisible, name); }
     bool Glass(const std::string& name) const { return Has(scene.glassVisible, name); }
@@ -289,7 +291,8 @@ TEST_F(Visibility, SceneFrameFogsOnlyWhenAMeshReachesPastTheFogStart) {
     for (float reach : {2000.0f, 2800.0f}) {
         SCOPED_TRACE(reach);
         hills.boundsMax = {reach, 100, 100};
-        DrawSceneFrame(t.scene, 1);
+        AdvanceScene(t.scene, 1);
+        ComputeVisibility(t.scene);
         EXPECT_EQ(glIsEnabled(GL_FOG), GLboolean(reach > 2720));
         GLfloat start = 0, end = 0;
         glGetFloatv(GL_FOG_START, &start);
@@ -298,6 +301,29 @@ TEST_F(Visibility, SceneFrameFogsOnlyWhenAMeshReachesPastTheFogStart) {
         EXPECT_EQ(end, 12600);
         EXPECT_TRUE(t.Opaque("hills"));
     }
+}
+
+// The camera-transition snapshot draws the opaque list of the frame before, and the frame's
+// own pass comes after it: a second step of animation or a second spawn would show.
+TEST_F(Visibility, StillOpaquePassDrawsTheListWithoutSpawningOrStepping) {
+    Furnish();
+    t.Link(false);
+    t.Frame();
+    ASSERT_EQ(t.modelsDrawn, std::vector<std::string>{"instance teddy"});
+    t.modelsDrawn.clear();
+    t.spawned.clear();
+    gRenderer.clock.dt = 0.25f;
+    gWorldHooks.drawPlacedModel = [](SceneObject& o) {
+        gCurrent->modelsDrawn.push_back(o.name);
+        if (gWorldHooks.spawnEmitters) gWorldHooks.spawnEmitters("steam", {}, {});
+        EXPECT_EQ(gRenderer.clock.dt, 0.0f);
+    };
+    DrawStillOpaquePass(t.scene);
+    EXPECT_EQ(t.modelsDrawn, std::vector<std::string>{"instance teddy"});
+    EXPECT_TRUE(t.spawned.empty());
+    EXPECT_NE(gWorldHooks.spawnEmitters, nullptr);
+    EXPECT_EQ(gRenderer.clock.dt, 0.25f);
+    gRenderer.clock.dt = 0;
 }
 
 // ---------------------------------------------------------------------------- buffer object

@@ -5,9 +5,9 @@
 #include "os/os.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
-#include "tests/scene/scene_fixture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/own_display.h"
+#include "tests/support/scene_fixture.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST(Camera, AppliedViewKeepsItsAspectAndCentresThePointer) {
     EXPECT_NEAR(projection[5], 1 / std::tan(22.5 * 3.14159265 / 180), 1e-4);
     // Looking along +x from (10, 20, 30): the eye maps to the origin.
     EXPECT_NEAR(modelview[12] * 1 + modelview[0] * 10 + modelview[4] * 20 + modelview[8] * 30, 0, 1e-3);
-    const os::Point pointer = os::GetCursorPos();
+    const os::Point pointer = os::PointerPosition();
     EXPECT_EQ(pointer.x, 960);
     EXPECT_EQ(pointer.y, 540);
     // The frustum is the applied view's: a point ahead is inside, one behind is not.

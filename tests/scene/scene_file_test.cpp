@@ -9,8 +9,8 @@
 #include "os/os.h"
 #include "scene/scene.h"
 #include "tests/content/room/layout_readers.h"
-#include "tests/scene/scene_fixture.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/scene_fixture.h"
 #include "textures/textures.h"
 
 namespace {

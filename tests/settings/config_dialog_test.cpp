@@ -94,10 +94,17 @@ TEST_F(ConfigDialogTest, OpensWithTheCaptionsThePictureAndTheStoredSettingsUntou
     EXPECT_EQ(gdk_pixbuf_get_width(picture), 220);
     EXPECT_EQ(gdk_pixbuf_get_height(picture), 140);
 
-    // The shipped settings: the desktop size, so no list entry and the list disabled.
+    // The shipped settings: the desktop size. The disabled list shows it as an extra entry
+    // (the Windows dialog shows an empty list here: a deliberate change, so that the list
+    // always says which mode the saver runs at).
     GtkTreeModel* list = gtk_combo_box_get_model(GTK_COMBO_BOX(W(kCtlVideoModeList)));
-    EXPECT_EQ(gtk_tree_model_iter_n_children(list, nullptr), 10);
-    EXPECT_EQ(ListEntry(), -1);
+    EXPECT_EQ(gtk_tree_model_iter_n_children(list, nullptr), 11);
+    EXPECT_EQ(ListEntry(), kDesktopMode);
+    gchar* shown = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(W(kCtlVideoModeList)));
+    const os::ScreenSize screen = os::PrimaryScreenSize();
+    EXPECT_EQ(std::string(shown ? shown : ""),
+              std::to_string(screen.width) + "x" + std::to_string(screen.height) + " (desktop)");
+    g_free(shown);
     EXPECT_FALSE(Enabled(kCtlVideoModeList));
     EXPECT_TRUE(Checked(kCtlUseDesktop));
     EXPECT_TRUE(Checked(kCtlEnableMusic));
@@ -190,6 +197,14 @@ TEST_F(ConfigDialogTest, ClearingDesktopSizeAlwaysStoresAListEntry) {
     Click(kCtlUseDesktop);
     EXPECT_TRUE(Enabled(kCtlVideoModeList));
     EXPECT_EQ(ListEntry(), 3);  // the shipped fixed mode is shown, not an empty list
+    GtkTreeModel* list = gtk_combo_box_get_model(GTK_COMBO_BOX(W(kCtlVideoModeList)));
+    EXPECT_EQ(gtk_tree_model_iter_n_children(list, nullptr), 10) << "the desktop entry cannot be chosen";
+    // Back and forth, the list comes back to the entry it showed before.
+    gtk_combo_box_set_active(GTK_COMBO_BOX(W(kCtlVideoModeList)), 6);
+    Click(kCtlUseDesktop);
+    EXPECT_EQ(ListEntry(), kDesktopMode);
+    Click(kCtlUseDesktop);
+    EXPECT_EQ(ListEntry(), 6);
     gtk_combo_box_set_active(GTK_COMBO_BOX(W(kCtlVideoModeList)), -1);
     Click(kCtlOk);
     EXPECT_EQ(os::gRunMode, os::RunMode::Quit);
@@ -361,6 +376,91 @@ TEST(DialogCaptions, Latin1TextBecomesUtf8) {
     std::string utf8 = Latin1ToUtf8(all);
     EXPECT_TRUE(g_utf8_validate(utf8.data(), gssize(utf8.size()), nullptr));
     EXPECT_EQ(g_utf8_strlen(utf8.data(), gssize(utf8.size())), 255);
+}
+
+// ---------------------------------------------------------------------------- keyboard
+// The Windows dialog routes no key through the dialog manager, so there Escape and Enter do
+// nothing and Tab follows no order. Here, deliberately, they work as in any dialog (a
+// keyboard user could not close it otherwise): Escape is Cancel, Enter is OK (or the
+// focused push button), and Tab follows the template's order, the Windows dialog
+// manager's, instead of GTK's rows on the screen, which jump between the two columns.
+void PressKey(GtkWidget* window, guint keyval, GdkModifierType state = GdkModifierType(0)) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+int32_t FocusedId(const ConfigDialog& dialog) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.window));
+    for (const auto& [id, widget] : dialog.controls) {
+        if (focus && (widget == focus || gtk_widget_is_ancestor(focus, widget))) return id;
+    }
+    return -1;
+}
+
+TEST(DialogTemplate, TabStopsFollowTheTemplateRoundAndSkipWhatCannotTakeTheFocus) {
+    auto any = [](const DialogControl& c) { return c.kind != ControlKind::Label && c.kind != ControlKind::GroupBox; };
+    EXPECT_EQ(NextTabStop(kCtlVideoModeList, false, any), kCtlUseDesktop);
+    EXPECT_EQ(NextTabStop(kCtlUseDesktop, true, any), kCtlVideoModeList);
+    EXPECT_EQ(NextTabStop(kCtlGamma, false, any), kCtlShowFps) << "the group's label and box are no stops";
+    EXPECT_EQ(NextTabStop(kCtlCancel, false, any), kCtlPicture) << "the last control is followed by the picture";
+    auto notPicture = [&](const DialogControl& c) { return any(c) && c.kind != ControlKind::Picture; };
+    EXPECT_EQ(NextTabStop(kCtlCancel, false, notPicture), kCtlVideoModeList) << "round to the first";
+    EXPECT_EQ(NextTabStop(kCtlVideoModeList, true, notPicture), kCtlCancel) << "round to the last";
+    EXPECT_EQ(NextTabStop(-1, false, notPicture), kCtlVideoModeList) << "no focus yet: the first";
+    EXPECT_EQ(NextTabStop(-1, true, notPicture), kCtlCancel);
+    auto onlyOk = [](const DialogControl& c) { return c.id == kCtlOk; };
+    EXPECT_EQ(NextTabStop(kCtlOk, false, onlyOk), kCtlOk) << "nowhere else to go";
+    EXPECT_EQ(NextTabStop(kCtlVisit, true, onlyOk), kCtlOk);
+}
+
+TEST_F(ConfigDialogTest, TabVisitsTheEnabledControlsInTemplateOrder) {
+    Settings s = Unusual();  // a fixed mode, music off: the list enabled, the volume not
+    s.showTime = 1;
+    SaveSettings(s);
+    Open();
+    gtk_widget_grab_focus(W(kCtlVideoModeList));
+    const int32_t forward[] = {kCtlUseDesktop, kCtlEnableMusic,     kCtlGamma, kCtlShowFps,
+                               kCtlExitOnMouseMove, kCtlShowTime, kCtlClock24h, kCtlVisit,
+                               kCtlRestoreDefaults, kCtlOk,       kCtlCancel,   kCtlVideoModeList};
+    for (int32_t id : forward) {
+        PressKey(dialog_.window, GDK_KEY_Tab);
+        EXPECT_EQ(FocusedId(dialog_), id);
+    }
+    PressKey(dialog_.window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+    EXPECT_EQ(FocusedId(dialog_), kCtlCancel);
+    PressKey(dialog_.window, GDK_KEY_Tab, GDK_SHIFT_MASK);
+    EXPECT_EQ(FocusedId(dialog_), kCtlOk);
+    EXPECT_EQ(os::gRunMode, os::RunMode::Configure);
+}
+
+TEST_F(ConfigDialogTest, EscapeCancelsAndEnterIsOkOrTheFocusedButton) {
+    SaveSettings(Unusual());
+    Open();
+    const std::string before = Registry();
+    Click(kCtlShowFps);
+    PressKey(dialog_.window, GDK_KEY_Escape);
+    EXPECT_EQ(os::gRunMode, os::RunMode::Quit);
+    EXPECT_EQ(Registry(), before) << "Escape saved";
+
+    Reopen();
+    gtk_widget_grab_focus(W(kCtlRestoreDefaults));
+    PressKey(dialog_.window, GDK_KEY_Return);
+    EXPECT_EQ(os::gRunMode, os::RunMode::Configure) << "Enter on a push button presses that one";
+    EXPECT_TRUE(Checked(kCtlEnableMusic));
+    EXPECT_EQ(Registry(), before);
+
+    gtk_widget_grab_focus(W(kCtlShowFps));
+    PressKey(dialog_.window, GDK_KEY_KP_Enter);
+    EXPECT_EQ(os::gRunMode, os::RunMode::Quit);
+    EXPECT_EQ(Stored().musicEnabled, 1) << "Enter elsewhere is OK: the restored defaults are stored";
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The audio library on its own, linked directly.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "sound/audiolib/audio_api.h"
 #include "tests/sound/sound_fixture.h"
@@ -209,6 +213,31 @@ TEST_F(AudioLibrary, ErrorsOfDeviceAndHandles) {
     ASSERT_TRUE(device.ok);
     EXPECT_TRUE(BASS_Set3DFactors(-1, 1, -1));
     EXPECT_EQ(BASS_GetVolume(), 100);  // a new device starts at full gain
+}
+
+// Without a sound device the ALSA library would print its own error lines (eight on a
+// machine without a card) into whatever log holds the saver's stderr.
+TEST_F(AudioLibrary, NoSoundDeviceLeavesStderrQuiet) {
+    setenv("ALSA_CONFIG_PATH", TV_SOURCE_DIR "/tests/fixtures/alsa-no-device.conf", 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(fileno(capture), 2);
+    const bool opened = BASS_Init(1, kRate, 0, nullptr, nullptr);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(BASS_ErrorGetCode(), kAudioErrorDriver);
+
+    std::rewind(capture);
+    std::string text;
+    for (int c; (c = std::fgetc(capture)) != EOF;) text += char(c);
+    std::fclose(capture);
+    EXPECT_EQ(text, "");
 }
 
 }  // namespace

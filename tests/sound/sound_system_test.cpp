@@ -27,7 +27,7 @@ void UseLibrary(int32_t id) {
     static const bool registered = (os::RegisterResources(&library, 1), true);
     (void)registered;
     library = {"BASS", -1, nullptr, nullptr};
-    if (const os::ResourceEntry* e = id == kNone ? nullptr : os::FindResource("BASS", id)) {
+    if (const os::ResourceEntry* e = id == kNone ? nullptr : os::FindEmbeddedResource("BASS", id)) {
         library = {"BASS", kAudioLibraryResourceId, e->begin, e->end};
     }
 }

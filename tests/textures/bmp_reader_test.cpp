@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "os/os.h"
-#include "tests/textures/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 #include "textures/textures.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "os/os.h"
-#include "tests/textures/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 #include "textures/textures.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The "CUSTOMDATA" resources the texture tests look up, registered on first use.
 #pragma once
 
-#include "tests/textures/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 
 namespace fixtures {
 

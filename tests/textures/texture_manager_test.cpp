@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
 #include "os/os.h"
 #include "platform/platform.h"
 #include "tests/support/gl_context.h"
-#include "tests/textures/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/textures/test_resources.h"
 #include "textures/textures.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

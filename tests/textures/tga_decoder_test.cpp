@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
-#include "tests/textures/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/textures/test_resources.h"
 #include "textures/textures.h"
+#include "tools/rar_writer.h"
 
 namespace {
 

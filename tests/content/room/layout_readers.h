@@ -1,6 +1,8 @@
 // Small independent readers of the saver's scene, model, animated model and particle layouts,
 // strict about sizes: every read is bounds-checked and a file must end exactly where the
-// layout ends.
+// layout ends. They spell each layout out a second time on purpose and share nothing with
+// the layout headers (scene/bss_layout.h, models/bsm_layout.h, render/bsa_layout.h,
+// effects/particle_layout.h): a slip in one of those shows here as a file that does not read.
 #pragma once
 
 #include <cstdint>

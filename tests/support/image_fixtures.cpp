@@ -1,4 +1,4 @@
-#include "tests/textures/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -5,69 +5,36 @@
 #include <system_error>
 
 #include "archive/archive.h"
-#include "archive/rar_writer.h"
+#include "archive/rar_layout.h"
 #include "os/byte_writer.h"
+#include "tools/rar_writer.h"
 
 namespace {
 
-constexpr uint8_t kMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 // 2000-01-01 00:00:00 as a DOS date and time: packing the same tree twice gives the same bytes.
 constexpr uint32_t kFixedFileTime = ((2000u - 1980u) << 25) | (1u << 21) | (1u << 16);
-constexpr size_t kFileHeaderSize = 32;
-
-// Header CRCs are the low 16 bits of the CRC-32 of the header after its CRC field.
-void SealHeader(std::vector<uint8_t>& out, size_t start) {
-    uint32_t crc = Crc32(out.data() + start + 2, out.size() - start - 2);
-    out[start] = uint8_t(crc);
-    out[start + 1] = uint8_t(crc >> 8);
-}
 
 }  // namespace
 
 std::vector<uint8_t> PackStoredArchive(const std::vector<PackEntry>& entries) {
     os::ByteWriter w;
-    std::vector<uint8_t>& out = w.bytes;
-    w.Bytes(kMarker, sizeof kMarker);
-
-    size_t start = out.size();
-    w.U16(0);
-    out.push_back(0x73);
-    w.U16(0);   // archive flags: not solid, no comment, no lock
-    w.U16(13);  // header size
-    w.U16(0);
-    w.U32(0);
-    SealHeader(out, start);
-
+    rar::WriteMarkerAndMainHeader(w, 0);  // not solid, no comment, no lock
     for (const PackEntry& e : entries) {
         const std::vector<uint8_t> none;
         const std::vector<uint8_t>& bytes = e.folder ? none : e.bytes;
-        if (e.name.size() > 0xFFFF - kFileHeaderSize || bytes.size() > 0xFFFFFFFFu) return {};
-        uint32_t size = uint32_t(bytes.size());
-        start = out.size();
-        w.U16(0);
-        out.push_back(0x74);
-        w.U16(e.folder ? 0x80E0 : 0x8000);
-        w.U16(uint32_t(kFileHeaderSize + e.name.size()));
-        w.U32(size);  // packed
-        w.U32(size);  // unpacked
-        out.push_back(2);  // host system
-        w.U32(size ? Crc32(bytes.data(), size) : 0);
-        w.U32(kFixedFileTime);
-        out.push_back(20);    // unpack version
-        out.push_back(0x30);  // stored
-        w.U16(uint32_t(e.name.size()));
-        w.U32(e.folder ? 0x10 : 0x20);
-        out.insert(out.end(), e.name.begin(), e.name.end());
-        SealHeader(out, start);
-        out.insert(out.end(), bytes.begin(), bytes.end());
+        if (e.name.size() > 0xFFFF - rar::kFileHeaderSize || bytes.size() > 0xFFFFFFFFu) return {};
+        const uint32_t size = uint32_t(bytes.size());
+        rar::FileHeader h;
+        h.flags = e.folder ? (rar::kLongBlock | rar::kFileIsFolder) : rar::kLongBlock;
+        h.packedSize = h.unpackedSize = size;
+        h.crc = size ? Crc32(bytes.data(), size) : 0;
+        h.fileTime = kFixedFileTime;
+        h.attributes = e.folder ? rar::kFolderAttributes : rar::kFileAttributes;
+        h.name = e.name;
+        rar::WriteFileHeader(w, h);
+        w.Bytes(bytes.data(), bytes.size());
     }
-
-    start = out.size();
-    w.U16(0);
-    out.push_back(0x7B);
-    w.U16(0x4000);
-    w.U16(7);
-    SealHeader(out, start);
+    rar::WriteEndBlock(w);
     return std::move(w.bytes);
 }
 

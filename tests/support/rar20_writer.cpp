@@ -1,4 +1,4 @@
-#include "tests/archive/rar20_writer.h"
+#include "tests/support/rar20_writer.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,12 +1,15 @@
 // Small scene files built in the test: each record is spelled out with the fields the file
-// holds, and sensible defaults make a one-triangle object.
+// holds, and sensible defaults make a one-triangle object; the format's own layout
+// (scene/bss_layout.h) encodes them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "os/byte_writer.h"
+#include "scene/bss_layout.h"
 
 namespace fixture {
 
@@ -74,79 +77,49 @@ struct Scene {
     std::vector<Light> lights;
 };
 
-inline void Floats(os::ByteWriter& w, const std::vector<float>& values) {
-    for (float v : values) w.F32(v);
+// Flat floats taken N at a time; a count that does not divide is a mistake in the test.
+template <size_t N>
+std::vector<std::array<float, N>> Records(const std::vector<float>& flat) {
+    if (flat.size() % N != 0) throw std::logic_error("a partial record in a scene fixture");
+    std::vector<std::array<float, N>> out(flat.size() / N);
+    for (size_t i = 0; i < flat.size(); ++i) out[i / N][i % N] = flat[i];
+    return out;
 }
 
 inline std::vector<uint8_t> Encode(const Scene& scene) {
-    os::ByteWriter w;
-    w.U32(uint32_t(scene.objects.size()));
+    bss::File file;
     for (const Object& o : scene.objects) {
-        w.CountedString(o.name);
-        w.CountedString(o.parent);
-        w.U32(uint32_t(o.entries.size()));
-        for (const Entry& e : o.entries) {
-            w.CountedString(e.texture);
-            w.U8(e.twoSided);
-            w.U8(!e.env.empty());
-            if (!e.env.empty()) w.CountedString(e.env);
-            w.U8(!e.illum.empty());
-            if (!e.illum.empty()) w.CountedString(e.illum);
-            w.U32(e.first);
-            w.U32(e.count);
-            w.U32(e.material);
-        }
-        const uint32_t uvFaces = o.uvFaceCount >= 0 ? uint32_t(o.uvFaceCount) : uint32_t(o.uvFaces.size() / 3);
-        w.U32(uint32_t(o.positions.size() / 3));
-        w.U32(uint32_t(o.faces.size() / 3));
-        w.U32(uint32_t(o.uvs.size() / 3));
-        w.U32(uint32_t(o.lightmapUvs.size() / 3));
-        w.U32(uvFaces);
-        w.U8(!o.lightmap.empty());
-        if (!o.lightmap.empty()) w.CountedString(o.lightmap);
-        Floats(w, o.positions);
-        Floats(w, o.faces);
-        Floats(w, o.uvs);
-        Floats(w, o.lightmapUvs);
-        Floats(w, o.uvFaces);
-        Floats(w, o.lightmapUvFaces);
-        Floats(w, o.normals);
+        bss::Object& out = file.objects.emplace_back();
+        out.name = o.name;
+        out.parent = o.parent;
+        for (const Entry& e : o.entries)
+            out.entries.push_back({e.texture, e.twoSided, e.env, e.illum, e.first, e.count, e.material});
+        out.positions = Records<3>(o.positions);
+        out.faces = Records<3>(o.faces);
+        out.uvs = Records<3>(o.uvs);
+        out.lightmapUvs = Records<3>(o.lightmapUvs);
+        out.uvFaces = Records<3>(o.uvFaces);
+        out.lightmapUvFaces = Records<3>(o.lightmapUvFaces);
+        if (o.uvFaceCount >= 0) out.uvFaceCount = uint32_t(o.uvFaceCount);
+        out.lightmap = o.lightmap;
+        out.normals = Records<3>(o.normals);
     }
-    w.U32(uint32_t(scene.portals.size()));
     for (const Portal& p : scene.portals) {
-        w.CountedString(p.owner);
-        w.CountedString(p.target);
-        w.U32(uint32_t(p.vertices.size() / 3));
-        Floats(w, p.vertices);
-        w.U32(uint32_t(p.triangles.size() / 3));
-        Floats(w, p.triangles);
-        Floats(w, {p.normal[0], p.normal[1], p.normal[2]});
+        file.portals.push_back({p.owner, p.target, Records<3>(p.vertices), Records<3>(p.triangles),
+                                {p.normal[0], p.normal[1], p.normal[2]}});
     }
-    w.U32(uint32_t(scene.cameras.size()));
-    for (const CameraPath& c : scene.cameras) {
-        w.U32(uint32_t(c.fovs.size()));
-        Floats(w, c.positions);
-        Floats(w, c.rotations);
-        Floats(w, c.fovs);
-    }
-    w.U32(uint32_t(scene.instances.size()));
+    for (const CameraPath& c : scene.cameras)
+        file.cameras.push_back({Records<3>(c.positions), Records<4>(c.rotations), c.fovs});
     for (const Instance& in : scene.instances) {
-        w.CountedString(in.name);
-        w.CountedString(in.parent);
-        w.U32(in.kind);
-        w.I32(in.startDelay);
-        w.U32(uint32_t(in.positions.size() / 3));
-        Floats(w, in.positions);
-        Floats(w, in.rotations);
+        file.instances.push_back(
+            {in.name, in.parent, in.kind, in.startDelay, Records<3>(in.positions), Records<4>(in.rotations)});
     }
-    w.U32(uint32_t(scene.lights.size()));
     for (const Light& l : scene.lights) {
-        Floats(w, {l.position[0], l.position[1], l.position[2], l.colour[0], l.colour[1], l.colour[2]});
-        Floats(w, {l.reach, l.spare, l.intensity, l.attenuation});
-        w.U32(uint32_t(l.includes.size()));
-        for (const std::string& s : l.includes) w.CountedString(s);
+        file.lights.push_back({{l.position[0], l.position[1], l.position[2]},
+                               {l.colour[0], l.colour[1], l.colour[2]},
+                               l.reach, l.spare, l.intensity, l.attenuation, l.includes});
     }
-    return w.bytes;
+    return bss::Encode(file);
 }
 
 }  // namespace fixture

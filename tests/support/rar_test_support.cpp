@@ -1,4 +1,4 @@
-#include "tests/archive/rar_test_support.h"
+#include "tests/support/rar_test_support.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,58 +6,29 @@
 #include <iterator>
 
 #include "archive/archive.h"
+#include "archive/rar_layout.h"
 #include "os/byte_writer.h"
 #include "os/os.h"
 
 namespace rartest {
 
-namespace {
-
-void Seal(std::vector<uint8_t>& out, size_t start) {
-    uint32_t crc = Crc32(out.data() + start + 2, out.size() - start - 2);
-    out[start] = uint8_t(crc);
-    out[start + 1] = uint8_t(crc >> 8);
-}
-
-}  // namespace
-
 std::vector<uint8_t> BuildArchive(const std::vector<Entry>& entries, uint16_t archiveFlags) {
     os::ByteWriter w;
-    std::vector<uint8_t>& out = w.bytes;
-    out = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
-    size_t start = out.size();
-    w.U16(0);
-    out.push_back(0x73);
-    w.U16(archiveFlags);
-    w.U16(13);
-    w.U16(0);
-    w.U32(0);
-    Seal(out, start);
+    rar::WriteMarkerAndMainHeader(w, archiveFlags);
     for (const Entry& e : entries) {
-        start = out.size();
-        w.U16(0);
-        out.push_back(0x74);
-        w.U16(e.flags);
-        w.U16(uint32_t(32 + e.name.size()));
-        w.U32(uint32_t(e.packed.size()));
-        w.U32(e.unpackedSize);
-        out.push_back(2);
-        w.U32(e.crc);
-        w.U32(0x28210000);
-        out.push_back(e.unpackVersion);
-        out.push_back(e.method);
-        w.U16(uint32_t(e.name.size()));
-        w.U32(0x20);
-        out.insert(out.end(), e.name.begin(), e.name.end());
-        Seal(out, start);
-        out.insert(out.end(), e.packed.begin(), e.packed.end());
+        rar::FileHeader h;
+        h.flags = e.flags;
+        h.packedSize = uint32_t(e.packed.size());
+        h.unpackedSize = e.unpackedSize;
+        h.crc = e.crc;
+        h.fileTime = 0x28210000;
+        h.unpackVersion = e.unpackVersion;
+        h.method = e.method;
+        h.name = e.name;
+        rar::WriteFileHeader(w, h);
+        w.Bytes(e.packed.data(), e.packed.size());
     }
-    start = out.size();
-    w.U16(0);
-    out.push_back(0x7B);
-    w.U16(0x4000);
-    w.U16(7);
-    Seal(out, start);
+    rar::WriteEndBlock(w);
     return std::move(w.bytes);
 }
 
@@ -92,7 +63,7 @@ std::optional<std::map<std::string, std::vector<uint8_t>>> UnarExtract(const std
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    os::DeleteFile(path);
+    os::RemoveFile(path);
     return result;
 }
 

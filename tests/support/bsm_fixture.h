@@ -1,4 +1,5 @@
-// Small BSM files built in the test, field by field as the format lays them out.
+// Small BSM files built in the test: meshes and attachments with names that suit the tests,
+// encoded by the format's own layout (models/bsm_layout.h).
 #pragma once
 
 #include <array>
@@ -6,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "os/byte_writer.h"
+#include "models/bsm_layout.h"
 
 namespace fixtures {
 
-struct BsmMesh {
-    std::string texture = "tex_a.tga";
-    float scrollU = 0, scrollV = 0;
-    std::string environment, illumination;  // empty: absent
-    std::string name = "Hull", parent = "Scene Root";
-    std::array<float, 3> pivot{};
-    std::vector<std::array<float, 3>> positions, faces, textureVertices, textureFaces, normals;
+// A mesh of the file's layout with the fixture's names.
+struct BsmMesh : bsm::Mesh {
+    BsmMesh() {
+        texture = "tex_a.tga";
+        name = "Hull";
+        parent = "Scene Root";
+    }
 };
 
 struct BsmAttachment {
@@ -62,45 +63,12 @@ inline BsmMesh Box(std::string name, std::string parent, std::array<float, 3> lo
     return m;
 }
 
-inline void PutTriples(os::ByteWriter& w, const std::vector<std::array<float, 3>>& values) {
-    for (const auto& v : values)
-        for (float f : v) w.F32(f);
-}
-
 inline std::vector<uint8_t> EncodeBsm(const std::vector<BsmMesh>& meshes,
                                       const std::vector<BsmAttachment>& attachments = {}) {
-    os::ByteWriter w;
-    w.U32(uint32_t(meshes.size()));
-    for (const BsmMesh& m : meshes) {
-        w.CountedString(m.texture);
-        w.F32(m.scrollU);
-        w.F32(m.scrollV);
-        w.U8(!m.environment.empty());
-        if (!m.environment.empty()) w.CountedString(m.environment);
-        w.U8(!m.illumination.empty());
-        if (!m.illumination.empty()) w.CountedString(m.illumination);
-        w.CountedString(m.name);
-        w.CountedString(m.parent);
-        w.U32(uint32_t(m.positions.size()));
-        w.U32(uint32_t(m.faces.size()));
-        w.U32(uint32_t(m.textureVertices.size()));
-        w.U32(uint32_t(m.textureFaces.size()));
-        for (float f : m.pivot) w.F32(f);
-        PutTriples(w, m.positions);
-        PutTriples(w, m.faces);
-        PutTriples(w, m.textureVertices);
-        PutTriples(w, m.textureFaces);
-        PutTriples(w, m.normals);
-    }
-    w.U32(uint32_t(attachments.size()));
-    for (const BsmAttachment& a : attachments) {
-        for (float f : a.offset) w.F32(f);
-        w.CountedString(a.name);
-        w.CountedString(a.parent);
-        for (float f : a.rotation) w.F32(f);
-        w.U32(a.kind);
-    }
-    return std::move(w.bytes);
+    bsm::File file;
+    file.meshes.assign(meshes.begin(), meshes.end());
+    for (const BsmAttachment& a : attachments) file.attachments.push_back({a.offset, a.name, a.parent, a.rotation, a.kind});
+    return bsm::Encode(file);
 }
 
 }  // namespace fixtures

@@ -1,5 +1,7 @@
 // Particle definition files built byte by byte at the offsets the format fixes, so that a
-// reader that slips by one field (or aligns a field) reads the wrong value.
+// reader that slips by one field (or aligns a field) reads the wrong value. The defaults
+// stand at the layout's named offsets (effects/particle_layout.h); the tests themselves
+// spell the offsets out as numbers, a second reading of the format to check the first.
 #pragma once
 
 #include <cstdint>
@@ -7,21 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "effects/particle_layout.h"
 #include "os/byte_writer.h"
 
 namespace fixtures {
 
 struct EmitterBlock {
-    uint8_t bytes[133] = {};
+    uint8_t bytes[particle_file::kEmitterBlockBytes] = {};
 
     EmitterBlock() {
-        I32(36, 1);     // one particle
-        I32(85, 770);   // GL_SRC_ALPHA
-        I32(89, 1);     // GL_ONE
-        F32(93, 100);   // alpha start
-        F32(97, 100);   // alpha peak
-        F32(101, 1);    // alpha rate
-        I32(115, 1);    // one frame
+        using namespace particle_file;
+        I32(kParticleCount, 1);
+        I32(kBlendSource, 770);  // GL_SRC_ALPHA
+        I32(kBlendDest, 1);      // GL_ONE
+        F32(kAlphaStart, 100);
+        F32(kAlphaPeak, 100);
+        F32(kAlphaRate, 1);
+        I32(kFrameCount, 1);
     }
     EmitterBlock& F32(size_t offset, float v) {
         std::memcpy(bytes + offset, &v, 4);

@@ -1,5 +1,5 @@
-// Writing stored RAR 2.x archives: for the archive tool, the content generator and tests.
-// The saver itself only reads archives (archive/archive.h), so it does not include this.
+// Writing stored RAR 2.x archives: for the archive tool (which packs the generated assets) and
+// tests. The saver itself only reads archives (archive/archive.h) and links no writer.
 #pragma once
 
 #include <cstdint>
