@@ -141,11 +141,11 @@ void BuildFirBody(RoomScene& s) {
     // already there to turn it away before it is shaded.
     for (int t = kTiers - 1; t >= 0; --t) {
         const float rim = FirRadius(TierZ(t)) * 0.84f;
-        const int segments = std::clamp(FirLobes(t) * 4, 16, 84);
+        const int segments = std::clamp(FirLobes(t) * 3, 15, 63);
         // the top of the skirt, rim to trunk; no eye of the flights looks up under a rim
         // (from below it the rim's outer face still faces the eye), so the skirts have no
         // underside
-        grid(segments, {0.0f, 0.12f, 0.32f, 0.6f, 1.0f}, kTau * rim,
+        grid(segments, {0.0f, 0.14f, 0.42f, 1.0f}, kTau * rim,
              [&](float a, float s) { return FirSkirtPoint(t, a, s); });
     }
     // A mesh object draws its triangles in the order stored, and every view of the tree looks

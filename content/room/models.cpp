@@ -147,7 +147,7 @@ void BuildFir(RoomScene& s) {
         const float z = FirRimZ(t, a) - size - 0.4f;
         const float r = std::max(FirRimRadius(t, a) * 0.9f, FirBodyRadius(a, z) + size * 0.7f);
         V3 c{r * std::cos(a), r * std::sin(a), z};
-        AddSphere(baubles.mesh, kId, c, size, 12, 0, Cell(colours[i % 8]));
+        AddSphere(baubles.mesh, kId, c, size, 10, 0, Cell(colours[i % 8]));
         Frame cap = At(c + V3{0, 0, size * 0.9f});
         AddCylinder(baubles.mesh, cap, 0.55f, 0, 0.9f, 6, 0, Cell(kGold));
     }

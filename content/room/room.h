@@ -269,7 +269,7 @@ struct ParticleDefinition {
     std::vector<ParticleEmitter> emitters;
 };
 // The half-size of a bulb's halo, in world units.
-inline constexpr float kBulbHaloHalfSize = 3.0f;
+inline constexpr float kBulbHaloHalfSize = 2.6f;
 
 // What a glowing point looks like in the renders (bulbs, flames) and what it gives the
 // lightmaps.

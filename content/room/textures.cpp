@@ -566,7 +566,7 @@ void PaintSprites(TextureStore& t) {
         return [c](float u, float v) {
             float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
             float d2 = x * x + y * y;
-            float a = 0.9f * std::exp(-d2 * 3.5f) * Clamp01((1 - d2) * 4);
+            float a = 0.9f * std::exp(-d2 * 3.2f) * Clamp01((1 - d2) * 4);
             return Texel{MixRgb(c, Hex(0xffffff), 0.55f * std::exp(-d2 * 28.0f)), a};
         };
     };
