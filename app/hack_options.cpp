@@ -85,7 +85,7 @@ const std::vector<HackOptionInfo>& HackOptionTable() {
         {"-gamma", true, "N", "picture gamma, 0 to 4 (3 leaves it as it is)"},
         {"-24h", false, "", "24-hour clock"},
         {"-12h", false, "", "12-hour clock"},
-        {"-render-scale", true, "P", "draw the room at P percent of the window, 25 to 100"},
+        {"-render-scale", true, "P", "draw the room at P percent of the window, 25 to 79 or 100, or auto"},
         {"-defaults", false, "", "what no option gives comes from the shipped defaults, not the stored settings"},
         {"-delay", true, "US", "at least US microseconds from one frame to the next (0: no cap)"},
         {"-visual", true, "V", "accepted and ignored: the saver picks its own OpenGL visual"},
@@ -185,10 +185,14 @@ HackOptions ParseHackOptions(const std::vector<std::string_view>& args, const ch
                 fail("-geometry needs WIDTHxHEIGHT+X+Y (parts may be left out), not \"" + std::string(value) + "\"");
             }
         } else if (name == "-render-scale") {
-            if (ParseNumber(value, kMinRenderScalePercent, 100, &number)) {
+            // 80 to 99 are not offered: the stretch would cost more than they save.
+            if (value == "auto") {
+                o.renderScalePercent = int32_t(kRenderScaleAuto);
+            } else if (ParseNumber(value, kMinRenderScalePercent, 100, &number) &&
+                       (number <= kMaxReducedRenderScalePercent || number == 100)) {
                 o.renderScalePercent = int32_t(number);
             } else {
-                fail("-render-scale needs a percent from 25 to 100, not \"" + std::string(value) + "\"");
+                fail("-render-scale needs auto, 100 or a percent from 25 to 79, not \"" + std::string(value) + "\"");
             }
         }
     }
@@ -209,10 +213,7 @@ HackOptions ParseHackOptions(const std::vector<std::string_view>& args, const ch
 }
 
 void ApplyHackOptions(const HackOptions& options, Settings& settings) {
-    if (options.fromDefaults) {
-        LoadDefaults(settings);
-        settings.renderScalePercent = Settings{}.renderScalePercent;
-    }
+    if (options.fromDefaults) LoadDefaults(settings);  // the render scale too: auto
     if (options.showFps >= 0) settings.showFps = uint8_t(options.showFps);
     if (options.music >= 0) settings.musicEnabled = uint8_t(options.music);
     if (options.clock24h >= 0) settings.clock24h = uint8_t(options.clock24h);

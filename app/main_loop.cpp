@@ -17,7 +17,11 @@ void RunMainLoop() {
         }
         gLocalClock.now = os::ReadLocalTime();
         UpdateCountdown(gLocalClock);
+        int64_t start = 0, end = 0;
+        os::ReadPerformanceCounter(&start);
         RenderFrame(gRenderer);
+        os::ReadPerformanceCounter(&end);
+        UpdateAutoRenderScale(gRenderer, end - start, end, clock.qpcFrequency);
         CheckInput();
         PaceFrame(gRenderer);
     }

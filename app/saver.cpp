@@ -61,9 +61,10 @@ void RunSaver() {
 }
 
 void LoadSequence() {
-    gRenderer.renderScale = RenderScaleFromPercent(gSettings.renderScalePercent);
     StartOpenGl(gRenderer);
     if (gRenderer.cannotDraw) return;  // said so; nothing of the room could be shown
+    // Whether the scale is automatic depends on the renderer GL has just named.
+    ConfigureRenderScale(gRenderer, gSettings.renderScalePercent);
     os::LogLine("Loading data...");
     gTransitionPending = 0;
     gTransitionAlpha = 0;

@@ -1,24 +1,52 @@
-// The room's frame beside a bare frame (clear and swap only) at 1024x768, both on the same
-// display and driver in the same run. Needs an X display with GLX (xvfb-run for a headless
-// run); set LP_NUM_THREADS to choose llvmpipe's thread count. Besides the rate, each reports
-// cpu_ms: the CPU time of all the process's threads (the rasterizer's included) per frame,
-// steadier than the rate on a loaded machine and the figure to compare two builds by.
+// The room's frame over the whole flight at 1024x768, beside the unit it is counted in (one
+// lightmapped, trilinear full-screen layer) and a bare clear-and-swap frame, all in one run on
+// the same display and driver. Needs an X display with GLX (xvfb-run for a headless run); set
+// LP_NUM_THREADS to choose llvmpipe's thread count.
+//
+// A flight benchmark times frames at fixed moments of every camera path (10, 35, 60 and 85 %
+// of each of the five, twenty moments in all). Each moment starts afresh: the particles gone,
+// the random generator seeded by the moment, the camera put a little before the moment; warm-up
+// frames then let the visibility queries, the fire and the steam settle (the snow only starts
+// to fall), and the frames timed come after them, so every build and every variant draws the
+// same frames. Its
+// counters, per frame: mean_ms (the mean over all timed frames), worst_ms (the moment whose
+// frames take longest on average), cpu_ms (CPU time of every thread of the process, the
+// rasterizer's included: steadier than the rate on a loaded machine), camK_ms per camera path,
+// and the same mean and worst in units of BM_FullScreenLayer (layers_mean, layers_worst), the
+// layer timed again after every frame timed (unit_ms, its mean), so that a machine whose load
+// changes during the run still counts each frame in what a layer cost at the same time. A script
+// reads them from --benchmark_format=json (or --benchmark_out). With FRAME_BENCH_MOMENTS set
+// in the environment, each moment's figures go to the standard error as well.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "effects/effects.h"
 #include "platform/platform.h"
+#include "render/render.h"
 #include "scene/scene.h"
+#include "textures/textures.h"
 #include "tools/shot_session.h"
 
 namespace {
 
 bool gOpen = false;
+
+constexpr std::array<float, 4> kMoments = {0.10f, 0.35f, 0.60f, 0.85f};
+// Frames drawn before a moment's timed frames: most of them with the room at a quarter of the
+// size (cheap, and the particles, queries and animations move on exactly as at full size),
+// the last few at the size measured, so that its queries and caches are its own.
+constexpr int kWarmUpSmallFrames = 60;
+constexpr int kWarmUpFullFrames = 4;
+constexpr int kTimedFrames = 8;
+constexpr float kCameraKeysPerFrame = 0.075f;  // the camera's phase per frame step (scene/camera.cpp)
 
 double ProcessCpuSeconds() {
     timespec t{};
@@ -26,15 +54,7 @@ double ProcessCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Times `frame` in the benchmark loop and sets the counters.
-template <typename Frame>
-void RunFrames(benchmark::State& state, Frame frame) {
-    const double cpuStart = ProcessCpuSeconds();
-    for (auto _ : state) frame();
-    const double cpu = ProcessCpuSeconds() - cpuStart;
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000 / double(std::max<int64_t>(state.iterations(), 1)));
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 bool Open(benchmark::State& state) {
     if (gOpen) return true;
@@ -48,50 +68,219 @@ bool Open(benchmark::State& state) {
     return true;
 }
 
-// Every frame of the camera flight through the real passes; the flight wraps round and
-// changes path as in the saver.
-void BM_RoomFrame(benchmark::State& state) {
-    if (!Open(state)) return;
-    RunFrames(state, [] {
-        RenderShotFrame();
-        glFinish();
-    });
+void DrawFrame() {
+    RenderShotFrame();
+    glFinish();
 }
-BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// The same flight with the 3D passes at the argument's percent of the width and height,
-// stretched over the frame (the render-scale setting).
-void BM_RoomFrameAtScale(benchmark::State& state) {
-    if (!Open(state)) return;
-    gRenderer.renderScale = RenderScaleFromPercent(uint32_t(state.range(0)));
-    RunFrames(state, [] {
-        RenderShotFrame();
-        glFinish();
-    });
+// Camera path `camera` made current with its camera `frames` frames before `fraction` of the
+// path, nothing of the particles left and the random generator seeded by the moment.
+void StartMoment(int camera, float fraction, int frames) {
+    ReleaseAllEmitters(gParticleManager);
+    gParticleManager.accumulator = 0;
+    SeedSceneRandom(uint32_t(1 + camera * 16) + uint32_t(fraction * 100));
+    MakeCameraCurrent(gScene, camera);
+    Camera& c = gScene.cameras[size_t(camera)];
+    const float key = fraction * float(std::max(c.keyCount - 2, 1)) - float(frames) * kCameraKeysPerFrame;
+    c.currentKey = std::clamp(int32_t(key), 0, std::max(c.keyCount - 3, 0));
+    gCameraPathPhase = 0;
+    gTransitionPending = 0;
+    gTransitionAlpha = 0;
+}
+
+double TimeFullScreenLayer(int layers = 8);
+constexpr int kUnitLayersInFlight = 3;
+
+struct FlightFigures {
+    double totalMs = 0, worstMs = 0, cpuMs = 0;
+    double unitFrameMs = 0;  // the local unit times the frames timed beside it, summed
+    double worstLayers = 0;
+    int frames = 0;
+    std::array<double, 5> cameraMs{};
+    std::array<int, 5> cameraFrames{};
+};
+
+// The twenty moments at render scale `scale` (1: full size), or the four of one camera path.
+FlightFigures FlyOnce(float scale, int only = -1) {
+    FlightFigures f;
+    const int cameras = std::min<int>(int(gScene.cameras.size()), 5);
+    for (int k = 0; k < cameras; ++k) {
+        if (only >= 0 && k != only) continue;
+        for (float fraction : kMoments) {
+            StartMoment(k, fraction, kWarmUpSmallFrames + kWarmUpFullFrames);
+            gRenderer.renderScale = 0.25f;
+            for (int i = 0; i < kWarmUpSmallFrames; ++i) DrawFrame();
+            gRenderer.renderScale = scale;
+            for (int i = 0; i < kWarmUpFullFrames; ++i) DrawFrame();
+            // The unit is timed again after every frame timed: on a machine whose load
+            // changes, each frame is counted in what a layer cost at the same time.
+            double ms = 0, unit = 0;
+            for (int i = 0; i < kTimedFrames; ++i) {
+                const double cpu0 = ProcessCpuSeconds(), t0 = Now();
+                DrawFrame();
+                ms += (Now() - t0) * 1000;
+                f.cpuMs += (ProcessCpuSeconds() - cpu0) * 1000;
+                unit += TimeFullScreenLayer(kUnitLayersInFlight);
+            }
+            unit /= kTimedFrames;
+            f.totalMs += ms;
+            f.frames += kTimedFrames;
+            f.worstMs = std::max(f.worstMs, ms / kTimedFrames);
+            f.unitFrameMs += unit * kTimedFrames;
+            if (std::getenv("FRAME_BENCH_MOMENTS"))
+                std::fprintf(stderr, "camera %d at %2.0f %%: %6.2f ms, %4.2f layers of %5.2f ms\n", k, double(fraction * 100),
+                             ms / kTimedFrames, ms / kTimedFrames / unit, unit);
+            f.worstLayers = std::max(f.worstLayers, ms / kTimedFrames / unit);
+            f.cameraMs[size_t(k)] += ms;
+            f.cameraFrames[size_t(k)] += kTimedFrames;
+        }
+    }
     gRenderer.renderScale = 1.0f;
+    return f;
 }
-BENCHMARK(BM_RoomFrameAtScale)->Arg(75)->Arg(50)->Arg(40)->Arg(25)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// The same flight without updating or drawing particles: the difference to the frame above is
-// what the room's effects cost.
-void BM_RoomFrameWithoutParticles(benchmark::State& state) {
+void RunFlight(benchmark::State& state, float scale, int only = -1) {
+    if (!Open(state)) return;
+    FlightFigures all;
+    for (auto _ : state) {
+        const FlightFigures f = FlyOnce(scale, only);
+        state.SetIterationTime(f.totalMs / 1000);
+        all.totalMs += f.totalMs;
+        all.cpuMs += f.cpuMs;
+        all.frames += f.frames;
+        all.worstMs = std::max(all.worstMs, f.worstMs);
+        all.unitFrameMs += f.unitFrameMs;
+        all.worstLayers = std::max(all.worstLayers, f.worstLayers);
+        for (size_t k = 0; k < 5; ++k) all.cameraMs[k] += f.cameraMs[k], all.cameraFrames[k] += f.cameraFrames[k];
+    }
+    if (all.frames == 0) return;
+    const double mean = all.totalMs / all.frames;
+    state.counters["mean_ms"] = mean;
+    state.counters["worst_ms"] = all.worstMs;
+    state.counters["cpu_ms"] = all.cpuMs / all.frames;
+    state.counters["fps"] = 1000 / mean;
+    for (size_t k = 0; k < 5; ++k)
+        if (all.cameraFrames[k]) state.counters["cam" + std::to_string(k) + "_ms"] = all.cameraMs[k] / all.cameraFrames[k];
+    state.counters["unit_ms"] = all.unitFrameMs / all.frames;
+    state.counters["layers_mean"] = all.totalMs / all.unitFrameMs;
+    state.counters["layers_worst"] = all.worstLayers;
+}
+
+// The unit: one full-screen layer textured as the room's surfaces are, the floor's mipmapped
+// texture (trilinear filtering, its second level one texel to the pixel) times its lightmap
+// in the second unit, depth tested and written, neither blended nor alpha tested. Several
+// layers, each nearer than the last; the figure is one layer's share. (Between two levels, at
+// 1.4 texels to the pixel, the layer costs about a sixth more.) Leaves the GL state record
+// invalidated.
+double TimeFullScreenLayer(int layers) {
+    static const uint32_t texture = GetTexture("Textures", "Textures/tex_floorboards.tga");
+    static const uint32_t lightmap = GetTexture("Textures", "Textures/lm_floor.tga");
+    const float uMax = float(gRenderer.width) * 2 / 512, vMax = float(gRenderer.height) * 2 / 512;
+    InvalidateGlState();
+    glViewport(0, 0, gRenderer.width, gRenderer.height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    GlSetEnabled(GlCap::Fog, false);
+    GlSetEnabled(GlCap::Lighting, false);
+    GlSetEnabled(GlCap::Blend, false);
+    GlSetEnabled(GlCap::AlphaTest, false);
+    GlSetEnabled(GlCap::CullFace, false);
+    GlSetEnabled(GlCap::DepthTest, true);
+    GlDepthFunc(GL_LESS);
+    GlDepthMask(true);
+    GlTexEnvMode(GL_MODULATE);
+    GlSetEnabled(GlCap::Texture2D, true);
+    GlBindTexture(texture);
+    GlSetSecondTexture(lightmap);
+    glColor4f(1, 1, 1, 1);
+    glFinish();
+    const double t0 = Now();
+    for (int layer = 0; layer < layers; ++layer) {
+        const float z = 0.9f - 0.2f * float(layer);
+        glBegin(GL_QUADS);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0), glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0), glVertex3f(-1, -1, z);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, uMax, 0), glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0), glVertex3f(1, -1, z);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, uMax, vMax), glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1), glVertex3f(1, 1, z);
+        glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, vMax), glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1), glVertex3f(-1, 1, z);
+        glEnd();
+    }
+    glFinish();
+    const double ms = (Now() - t0) * 1000 / layers;
+    GlSetSecondTexture(0);
+    InvalidateGlState();
+    return ms;
+}
+
+void BM_FullScreenLayer(benchmark::State& state) {
+    if (!Open(state)) return;
+    for (int i = 0; i < 3; ++i) TimeFullScreenLayer();  // the rasterizer builds its code for the state
+    double sum = 0;
+    int64_t n = 0;
+    const double cpu0 = ProcessCpuSeconds();
+    for (auto _ : state) {
+        const double ms = TimeFullScreenLayer();
+        state.SetIterationTime(ms / 1000);
+        sum += ms;
+        ++n;
+    }
+    if (n == 0) return;
+    state.counters["layer_ms"] = sum / double(n);
+    state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpu0) * 1000 / double(n * 8);
+}
+BENCHMARK(BM_FullScreenLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
+
+void BM_BareFrame(benchmark::State& state) {
+    if (!Open(state)) return;
+    const double cpu0 = ProcessCpuSeconds();
+    for (auto _ : state) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SwapFrame(gRenderer);
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpu0) * 1000 / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The whole flight through the real passes at full size.
+void BM_Flight(benchmark::State& state) { RunFlight(state, 1.0f); }
+BENCHMARK(BM_Flight)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// One camera path's four moments (its figures are in the flight's too): for looking into one
+// view, e.g. --benchmark_filter=FlightOfCamera/0.
+void BM_FlightOfCamera(benchmark::State& state) { RunFlight(state, 1.0f, int(state.range(0))); }
+BENCHMARK(BM_FlightOfCamera)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// The same frames with the 3D passes at the argument's percent of the width and height,
+// stretched over the frame (the render-scale setting and its automatic steps).
+void BM_FlightAtScale(benchmark::State& state) { RunFlight(state, RenderScaleFromPercent(uint32_t(state.range(0)))); }
+BENCHMARK(BM_FlightAtScale)->Arg(75)->Arg(60)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// The same frames without particles: none spawned, updated or drawn. The difference to the
+// flight above is what the room's effects cost.
+void BM_FlightWithoutParticles(benchmark::State& state) {
     if (!Open(state)) return;
     const FramePasses passes = gFramePasses;
+    const auto spawn = gWorldHooks.spawnEmitters;
     gFramePasses.updateParticles = nullptr;
     gFramePasses.drawParticles = nullptr;
-    RunFrames(state, [] {
-        RenderShotFrame();
-        glFinish();
-    });
+    gWorldHooks.spawnEmitters = nullptr;
+    RunFlight(state, 1.0f);
     gFramePasses = passes;
+    gWorldHooks.spawnEmitters = spawn;
 }
-BENCHMARK(BM_RoomFrameWithoutParticles)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FlightWithoutParticles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-// The particles of the flight's current moment drawn again and again from the camera, with
-// nothing else: what blending the room's effects costs the rasteriser.
+// The particles of one settled moment (the fireplace, camera 1 at 35 %) drawn again and again
+// from its camera, with nothing else: what blending the room's effects costs the rasterizer.
 void BM_ParticlesDrawnAlone(benchmark::State& state) {
     if (!Open(state)) return;
-    for (int frame = 0; frame < 200; ++frame) RenderShotFrame();
+    StartMoment(1, 0.35f, kWarmUpSmallFrames + kWarmUpFullFrames);
+    for (int frame = 0; frame < kWarmUpSmallFrames + kWarmUpFullFrames; ++frame) DrawFrame();
     const Camera* camera = CurrentCamera(gScene);
     if (!camera) {
         state.SkipWithError("no camera");
@@ -105,18 +294,7 @@ void BM_ParticlesDrawnAlone(benchmark::State& state) {
     glLoadIdentity();
     state.counters["vertices"] = double(gParticleManager.vertexCount);
 }
-BENCHMARK(BM_ParticlesDrawnAlone)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-
-void BM_BareFrame(benchmark::State& state) {
-    if (!Open(state)) return;
-    RunFrames(state, [] {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SwapFrame(gRenderer);
-        glFinish();
-    });
-}
-BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ParticlesDrawnAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

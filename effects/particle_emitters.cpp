@@ -26,6 +26,16 @@ ParticleVertex* NextQuad(ParticleManager& manager) {
     return quad;
 }
 
+// Whether a quad of this alpha can change a pixel. With the source factor GL_SRC_ALPHA and a
+// destination factor of GL_ONE or GL_ONE_MINUS_SRC_ALPHA, a colour whose alpha clamps to 0
+// adds nothing and keeps all of the destination: such a quad (a particle faded past zero,
+// drawn once more in the tick that finds it dead) is not written, and the rasterizer is spared
+// its pixels. Particles draw without depth writes, so nothing else of it shows either.
+bool QuadShows(const ParticleEmitter& e, float alpha) {
+    constexpr uint32_t kSrcAlpha = 0x0302, kOne = 1, kOneMinusSrcAlpha = 0x0303;
+    return alpha > 0 || e.blendSource != kSrcAlpha || (e.blendDest != kOne && e.blendDest != kOneMinusSrcAlpha);
+}
+
 // v turned about the unit axis n by the angle whose cosine and sine are given.
 inline Vector3 TurnAbout(Vector3 n, Vector3 v, float cosine, float sine) {
     return v * cosine + Cross(n, v) * sine + n * (Dot(n, v) * (1 - cosine));
@@ -191,7 +201,7 @@ void BillboardEmitter::Fill(ParticleManager& manager, const ParticleTick& tick) 
             }
         }
 
-        if (ParticleVertex* quad = NextQuad(manager)) {
+        if (ParticleVertex* quad = QuadShows(*this, p.colour[3]) ? NextQuad(manager) : nullptr) {
             const float a = p.colour[3];
             WriteCorner(quad[0], p.position + c0, u0, 0, a);
             WriteCorner(quad[1], p.position + c1, u1, 0, a);
@@ -215,7 +225,7 @@ void StreakEmitter::Fill(ParticleManager& manager, const ParticleTick& tick) {
         if (!p.alive) continue;
         const Vector3 d = p.direction;
         const Vector3 side = Cross(n, d) * p.halfWidth;
-        if (ParticleVertex* quad = NextQuad(manager)) {
+        if (ParticleVertex* quad = QuadShows(*this, p.colour[3]) ? NextQuad(manager) : nullptr) {
             const float a = p.colour[3];
             const Vector3 back = p.position - d * p.tail, front = p.position + d * p.size;
             WriteCorner(quad[0], back - side, 0, 0, a);

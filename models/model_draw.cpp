@@ -10,6 +10,13 @@
 
 namespace {
 
+// The alpha test's reference for the nodes' diffuse layer. The pass's reference (0.001, Part
+// 8.5) lets through every texel with any coverage, and mipmapped cut-out textures have
+// coverage between their needles wherever they are minified: each card then stands as one
+// solid silhouette. At a half the cards keep the shape of their needles at a distance as
+// close up, as the generator's renders show them (they test at a half too).
+constexpr float kNodeAlphaReference = 0.5f;
+
 Matrix4 MatrixOf(Quaternion q) {
     Matrix4 m = kIdentityMatrix;
     ToMatrix(q, m);
@@ -86,7 +93,9 @@ void DrawNodeMesh(const ModelNode& node, float nearReach) {
     const Vector3 eye = node.depthOrders || node.closedSurface ? EyeInModelSpace() : Vector3{};
     GlSetEnabled(GlCap::CullFace, BackFacesHidden(node, eye, nearReach));
     // Lit with the default material's alpha of 1: an opaque texture gives nothing to test.
-    GlSetEnabled(GlCap::AlphaTest, !GlTextureIsOpaque(node.diffuseTexture));
+    const bool cutOut = !GlTextureIsOpaque(node.diffuseTexture);
+    GlSetEnabled(GlCap::AlphaTest, cutOut);
+    if (cutOut) GlAlphaFunc(GL_GREATER, kNodeAlphaReference);
     const uint32_t* indices = node.depthOrders ? DepthOrderedIndices(node, eye) : node.indices;
     DrawElements(node, indices);
     if (node.hasEnvironment) DrawAddedLayer(node, indices, node.environmentTexture, true);
@@ -110,10 +119,21 @@ void DrawModelNode(const ModelInstance& instance, const ModelNode& node, Vector3
 void DrawModelInstance(const ModelInstance& instance) {
     const ModelNode* hull = FindNode(instance, "Hull");
     if (!hull) return;
+    // The pass's alpha test is put back for whatever it draws after the model.
+    GLint func = GL_GREATER;
+    GLfloat reference = 0;
+    if (gGlState.alphaFunc != kGlUnknown) {
+        func = GLint(gGlState.alphaFunc);
+        reference = gGlState.alphaReference;
+    } else {
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+        glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    }
     const Vector3 p = instance.position;
     glTranslatef(p.x, p.y, p.z);
     glMultMatrixf(MatrixOf(instance.rotation).m);
     DrawModelNode(instance, *hull, hull->pivot, NearPlaneReach());
     glMultMatrixf(MatrixOf(Conjugate(instance.rotation)).m);
     glTranslatef(-p.x, -p.y, -p.z);
+    GlAlphaFunc(uint32_t(func), reference);
 }

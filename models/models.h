@@ -143,7 +143,8 @@ void UpdateModelInstance(ModelInstance& instance, float dt);
 // Draws the tree below "Hull" at the instance's place and puts the modelview back by the
 // inverse operations. The scene's vertex arrays must be bound. Leaves blending off, 2D
 // texturing and culling on, the alpha test on unless the last node's diffuse texture is
-// opaque, the texture matrix at the identity; lighting on,
+// opaque, with the function and reference it found (cut-out nodes test at a half), the
+// texture matrix at the identity; lighting on,
 // depth writes on and the depth function LESS once a node had an added layer.
 void DrawModelInstance(const ModelInstance& instance);
 void ReleaseAllModels();

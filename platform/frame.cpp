@@ -42,11 +42,15 @@ void WarmUpSnapshotCopy(Renderer& renderer) {
     GlSetEnabled(GlCap::Texture2D, true);
     GlBindTexture(renderer.snapshotTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
-    // And the stretch of a scaled scene, whose copy and draw are as new to the rasterizer.
+    // And the stretch of a scaled scene, whose copy and draw are as new to the rasterizer; the
+    // automatic scale may need it later.
+    const float scale = renderer.renderScale;
+    if (renderer.autoScale.on) renderer.renderScale = kAutoRenderScales[1];
     SetSceneViewport(renderer);
     Begin2D();
     StretchSceneOverWindow(renderer);
     End2D();
+    renderer.renderScale = scale;
     glViewport(0, 0, renderer.width, renderer.height);
 }
 

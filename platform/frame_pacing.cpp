@@ -18,8 +18,10 @@ int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period) {
 
 void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay) {
     renderer.framePeriod = 0;
+    renderer.refreshPeriod =
+        FramePeriodFor(DisplayRefreshRate(renderer)) * os::PerformanceFrequency() / 1'000'000'000;
     if (swapWaitsForDisplay) return;
-    renderer.framePeriod = FramePeriodFor(DisplayRefreshRate(renderer)) * os::PerformanceFrequency() / 1'000'000'000;
+    renderer.framePeriod = renderer.refreshPeriod;
     os::ReadPerformanceCounter(&renderer.frameDeadline);
 }
 

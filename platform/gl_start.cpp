@@ -101,6 +101,7 @@ void StartOpenGl(Renderer& renderer) {
 
     renderer.maxTextureUnits = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &renderer.maxTextureUnits);
+    renderer.softwareRenderer = IsSoftwareRendererName(GlString(GL_RENDERER));
     os::LogLine("Video card: " + GlString(GL_RENDERER));
     os::LogLine("Vendor: " + GlString(GL_VENDOR));
     os::LogLine("OpenGL version : " + GlString(GL_VERSION));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "os/os.h"
@@ -57,6 +59,21 @@ struct OverlayQuad {
 };
 
 // ---------------------------------------------------------------------------- renderer
+// The automatic render scale: on a software renderer, when the frames of the last few
+// seconds took longer than the display's refresh period, the room steps down to the next
+// scale of kAutoRenderScales, and back up once the frames would fit at the larger one with a
+// margin; see UpdateAutoRenderScale.
+inline constexpr float kAutoRenderScales[] = {1.0f, 0.75f, 0.6f, 0.5f};
+inline constexpr int kAutoRenderScaleSteps = int(std::size(kAutoRenderScales));
+struct AutoRenderScale {
+    bool on = false;
+    int step = 0;                // index into kAutoRenderScales
+    int64_t windowStart = 0;     // performance counter at the window's start; 0: not started
+    int64_t windowWork = 0;      // the frames' own times in the window, summed
+    int32_t windowFrames = 0;
+    int64_t noStepUpBefore = 0;  // performance counter
+};
+
 struct Renderer {
     NativeWindow window = nullptr;
     unsigned long hostWindow = 0;  // the X window drawn into when a host owns it; 0 otherwise
@@ -80,6 +97,7 @@ struct Renderer {
     // The 3D passes draw at renderScale of the window (1: the whole window) into a
     // sceneWidth x sceneHeight corner, stretched over the window through sceneTexture.
     float renderScale = 1.0f;
+    AutoRenderScale autoScale;  // on: renderScale follows the frame time (see below)
     int32_t sceneWidth = 0, sceneHeight = 0;
     uint32_t sceneTexture = 0;
     int32_t sceneTextureWidth = 0, sceneTextureHeight = 0;
@@ -96,6 +114,11 @@ struct Renderer {
     // waits for the display.
     int64_t framePeriod = 0;
     int64_t frameDeadline = 0;
+    // The display's refresh period in performance-counter units, whether or not the loop
+    // paces itself (0 until the window's pacing starts).
+    int64_t refreshPeriod = 0;
+    // GL_RENDERER names a rasterizer that runs on the processor (Mesa's llvmpipe and the like).
+    bool softwareRenderer = false;
 };
 extern Renderer gRenderer;
 
@@ -104,10 +127,31 @@ extern uint8_t gTransitionPending;
 extern float gTransitionAlpha;
 
 // ---------------------------------------------------------------------------- render scale
-// The setting in percent of the window's width and height: 0 or 100 and above draw the whole
-// window, anything below the floor is taken as the floor.
+// The setting in percent of the window's width and height. 0 is "auto": the automatic scale
+// on a software renderer, the whole window on any other. 80 to 99 are not offered: stretching
+// the scene costs about one full-screen pass at any scale, more than such a scale saves, so
+// they draw the whole window, as 100 and above do; anything below the floor is the floor.
+inline constexpr uint32_t kRenderScaleAuto = 0;
 inline constexpr uint32_t kMinRenderScalePercent = 25;
+inline constexpr uint32_t kMaxReducedRenderScalePercent = 79;
 float RenderScaleFromPercent(uint32_t percent);
+// The scale to start with and whether it is automatic, once GL has said what it is
+// (softwareRenderer).
+void ConfigureRenderScale(Renderer& renderer, uint32_t percent);
+// Whether a GL_RENDERER string names a software rasterizer.
+bool IsSoftwareRendererName(std::string_view name);
+// The automatic scale's step after a window of frames whose own times averaged `meanFrame`
+// against the refresh period `period` (any one unit): one step down (to a smaller scale) when
+// the frames took longer than the period, one step up when they would still fit in four
+// fifths of it at the larger scale (their time grown by the ratio of the areas), else the same.
+int NextAutoRenderScaleStep(int step, double meanFrame, double period);
+// Called by the saver loop after every frame with the frame's own time (performance-counter
+// units of `frequency` a second, the pacing's sleep left out): collects a window of kAutoRenderScaleWindowSeconds and then moves
+// renderScale by NextAutoRenderScaleStep. A step down holds off steps up for
+// kAutoRenderScaleHoldSeconds. Nothing while the automatic scale is off.
+inline constexpr double kAutoRenderScaleWindowSeconds = 3.0;
+inline constexpr double kAutoRenderScaleHoldSeconds = 12.0;
+void UpdateAutoRenderScale(Renderer& renderer, int64_t frameTicks, int64_t now, int64_t frequency);
 // The viewport of the 3D passes: the window, or its scaled corner where the driver can
 // stretch it (textures of any size).
 void SetSceneViewport(Renderer& renderer);

@@ -1,7 +1,9 @@
 // The world at a fraction of the window: the 3D passes draw into the bottom-left corner of the
 // back buffer, which is then copied into a texture and stretched over the whole window before
 // the 2D layer is drawn at full size. A software rasterizer's time goes into shading pixels,
-// so a scale of one half costs about a quarter of the fill.
+// so a scale of one half costs about a quarter of the fill; the stretch costs about one
+// full-screen pass whatever the scale. The automatic scale steps through a few of them by
+// the frame time.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -22,8 +24,54 @@ int32_t Scaled(int32_t size, float scale) { return std::max(1, int32_t(std::lrou
 }  // namespace
 
 float RenderScaleFromPercent(uint32_t percent) {
-    if (percent == 0 || percent >= 100) return 1.0f;
+    if (percent == kRenderScaleAuto || percent > kMaxReducedRenderScalePercent) return 1.0f;
     return float(std::max(percent, kMinRenderScalePercent)) / 100.0f;
+}
+
+bool IsSoftwareRendererName(std::string_view name) {
+    for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SwiftShader", "SWR",
+                                  "Microsoft Basic Render", "GDI Generic"}) {
+        if (name.find(soft) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+void ConfigureRenderScale(Renderer& renderer, uint32_t percent) {
+    renderer.autoScale = AutoRenderScale{};
+    renderer.autoScale.on = percent == kRenderScaleAuto && renderer.softwareRenderer;
+    renderer.renderScale = RenderScaleFromPercent(percent);
+}
+
+int NextAutoRenderScaleStep(int step, double meanFrame, double period) {
+    step = std::clamp(step, 0, kAutoRenderScaleSteps - 1);
+    if (!(period > 0) || !(meanFrame >= 0)) return step;
+    if (meanFrame > period) return std::min(step + 1, kAutoRenderScaleSteps - 1);
+    if (step > 0) {
+        const double grow = double(kAutoRenderScales[step - 1]) / double(kAutoRenderScales[step]);
+        if (meanFrame * grow * grow < period * 0.8) return step - 1;
+    }
+    return step;
+}
+
+void UpdateAutoRenderScale(Renderer& renderer, int64_t frameTicks, int64_t now, int64_t frequency) {
+    AutoRenderScale& a = renderer.autoScale;
+    if (!a.on || renderer.refreshPeriod <= 0 || frequency <= 0) return;
+    if (a.windowStart == 0) {
+        a.windowStart = now;
+        a.windowWork = 0;
+        a.windowFrames = 0;
+        return;  // the frame that starts the window may be a scale's first, which builds code
+    }
+    a.windowWork += frameTicks;
+    ++a.windowFrames;
+    if (double(now - a.windowStart) < kAutoRenderScaleWindowSeconds * double(frequency)) return;
+    const double mean = double(a.windowWork) / double(a.windowFrames);
+    int next = NextAutoRenderScaleStep(a.step, mean, double(renderer.refreshPeriod));
+    if (next < a.step && now < a.noStepUpBefore) next = a.step;
+    if (next > a.step) a.noStepUpBefore = now + int64_t(kAutoRenderScaleHoldSeconds * double(frequency));
+    a.step = next;
+    renderer.renderScale = kAutoRenderScales[next];
+    a.windowStart = 0;
 }
 
 void SetSceneViewport(Renderer& renderer) {

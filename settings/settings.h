@@ -43,10 +43,12 @@ struct Settings {
     float volume = 0;                 // output volume 0..100 for the music
     uint8_t useDesktopMode = 0;
     uint8_t clock24h = 0;
-    // Percent of the window's width and height the room is drawn at (0 and 100: all of it).
-    // Kept in the key beside the eleven values but never written by the saver, so that a save
-    // from the dialog leaves it as the user set it.
-    uint32_t renderScalePercent = 100;
+    // Percent of the window's width and height the room is drawn at: 0 is "auto" (the
+    // automatic scale on a software renderer, all of the window on any other), 80 and above
+    // all of it (platform.h). Kept in the key beside the eleven values but never written by
+    // the saver, so that a save from the dialog leaves it as the user set it; without the
+    // line, auto.
+    uint32_t renderScalePercent = 0;
 };
 extern Settings gSettings;
 

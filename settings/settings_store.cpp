@@ -105,6 +105,7 @@ void LoadDefaults(Settings& settings) {
     settings.volume = float(DefaultInt("MusicVolume"));  // the file has no key of its own for it
     settings.useDesktopMode = DefaultInt("UseDktpSet") != 0;
     settings.clock24h = DefaultInt("DigClock_24H") != 0;
+    settings.renderScalePercent = 0;  // auto: the defaults file has no key for it
 }
 
 // The eleven values go into the key in one replacement of its file: a kill at any moment
@@ -132,8 +133,9 @@ void LoadSettings(Settings& settings) {
         }
     }
     TakeStoredValues(values, settings);
-    uint32_t scale = 100;
-    if (ReadValue("Render scale:", &scale)) settings.renderScalePercent = scale;
+    // Without the line the scale is automatic (0).
+    uint32_t scale = 0;
+    settings.renderScalePercent = ReadValue("Render scale:", &scale) ? scale : 0;
     ApplyDesktopMode(settings);
     if (!anyMissing) return;
     const std::array<os::RegistryDword, kStoredValues> stored = StoredValues(settings);

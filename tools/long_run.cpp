@@ -296,6 +296,9 @@ int main(int argc, char** argv) {
     // The saver's start-up, without the music (no sound device here) and at the desktop size.
     ParseEmbeddedDefaults();
     LoadDefaults(gSettings);
+    // The frame clock here moves a whole frame per frame whatever the frame took, which the
+    // automatic scale would read as frames too slow for the display: the whole window.
+    gSettings.renderScalePercent = 100;
     gSettings.musicEnabled = 0;
     gSettings.exitOnMouseMove = 0;
     gSettings.useDesktopMode = 1;

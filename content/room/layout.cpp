@@ -406,6 +406,7 @@ void BuildFurniture(RoomScene& s) {
         RoomObject& o = NewObject(s, "treeskirt", {Tex("tex_felt.tga")}, 1.2f);
         AddLathe(o.mesh, At({120, -80, 0}), {{40, 0.4f}, {39, 1.2f}, {0, 1.6f}}, 32, 0, Tile(40), false, false);
     }
+    BuildFirBody(s);
 }
 
 void BuildWallDecor(RoomScene& s) {

@@ -43,86 +43,156 @@ Model& NewModel(RoomScene& s, const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------- fir
-float FirRadius(float z) { return 2.0f + 36.0f * std::pow(std::max(0.0f, (113.0f - z) / 99.0f), 0.95f); }
+// The body of needles is a mesh object of the room (fir.cpp); the model holds the trunk and
+// stand, the cards that fray the whorls' rims and the decorations, placed on the body.
+
+// The angle of the lobe's tip nearest `angle` on a whorl's rim.
+float LobeTip(int tier, float angle) {
+    float best = angle, most = -1;
+    const float span = 2 * kPi / float(FirLobes(tier));
+    for (int i = -8; i <= 8; ++i) {
+        const float a = angle + span * 0.5f * float(i) / 8;
+        const float l = FirLobe(tier, a);
+        if (l > most) most = l, best = a;
+    }
+    return best;
+}
+
+// Spherical bulbs with their glow emitters, `perNode` to a node: the model manager spawns
+// every emitter of a node with fewer than 20 on each update, so every bulb shows its glow in
+// every frame that draws it.
+void AddBulbNodes(Model& m, const std::string& name, const std::string& parent, const std::vector<V3>& at,
+                  const std::vector<int>& cells, const std::vector<std::string>& glows, float radius, size_t perNode) {
+    for (size_t first = 0, node = 0; first < at.size(); first += perNode, ++node) {
+        const std::string nodeName = node == 0 ? name : name + std::to_string(node + 1);
+        ModelMesh& bulbs = AddMesh(m, nodeName, parent, "tex_toys.tga");
+        bulbs.illum = "tex_toys_i.tga";
+        for (size_t i = first; i < std::min(at.size(), first + perNode); ++i) {
+            AddSphere(bulbs.mesh, kId, at[i], radius, 6, 0, Cell(cells[i]));
+            m.attachments.push_back({at[i], glows[i], nodeName, {}});
+        }
+    }
+}
 
 void BuildFir(RoomScene& s) {
     Model& m = NewModel(s, "fir");
-    m.meshes.reserve(10);
+    m.meshes.reserve(12);
     ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_toys.tga");
     AddLathe(hull.mesh, kId, {{3.2f, 0}, {2.6f, 40}, {1.2f, 110}}, 10, 0, Cell(kBrown), false, false);
     // a red stand with a gold rim
     AddLathe(hull.mesh, kId, {{13, 0}, {14, 2}, {11, 9}, {10.5f, 10}, {0, 10.5f}}, 20, 0, Cell(kRed));
     AddLathe(hull.mesh, kId, {{14.2f, 1.5f}, {14.2f, 3}}, 20, 0, Cell(kGold));
 
-    ModelMesh& inner = AddMesh(m, "needles", "Hull", "tex_firinner.tga");
-    for (int t = 0; t < 7; ++t) {
-        float z0 = 13 + t * 13.5f, z1 = z0 + 24;
-        AddLathe(inner.mesh, kId, {{FirRadius(z0) * 0.8f, z0}, {FirRadius(z0) * 0.55f, z0 + 4}, {FirRadius(z1) * 0.25f, z1}}, 18, 0,
-                 Tile(12), false, false);
-    }
-
+    // Cards only where the body's outline needs breaking: at every lobe of every whorl a twig
+    // that stands out of the rim (seen edge-on from the front, it frays the silhouette), one
+    // that overhangs the rim (seen from the front and from above, it frays the edge) and one
+    // that bristles out of the skirt above it.
     ModelMesh& branches = AddMesh(m, "branches", "Hull", "tex_firbranch.tga");
-    int seed = 101;
-    for (int k = 0; k < 34; ++k) {
-        float z = 14 + k * 2.9f;
-        float r = FirRadius(z);
-        int n = std::max(6, int(2 * kPi * r / 4.2f));
-        for (int i = 0; i < n; ++i) {
-            float a = 2 * kPi * (i + Hash(k, i, seed)) / n + k * 2.4f;
-            float len = r * (0.85f + 0.25f * Hash(k, i, seed + 1));
-            V3 dir{std::cos(a), std::sin(a), 0};
-            V3 side{-std::sin(a), std::cos(a), 0};
-            float droop = -0.12f - 0.12f * Hash(k, i, seed + 2);
-            V3 start = V3{0, 0, z} + dir * (1.5f);
-            V3 along = (dir + V3{0, 0, droop + 0.2f}) * len;
-            float w = std::min(14.0f, 4.5f + len * 0.42f);
-            float tilt = (Hash(k, i, seed + 3) - 0.5f) * 0.9f;
-            V3 across = Normalize(side * std::cos(tilt) + V3{0, 0, 1} * std::sin(tilt)) * w;
-            AddCutQuad(branches.mesh, kId, start - across * 0.5f, along, across, 0, BranchOutline());
-            // a crossing card gives the branch volume from the side
-            V3 up = Normalize(Cross(along, across)) * (w * 0.6f);
-            AddCutQuad(branches.mesh, kId, start - up * 0.5f, along * 0.92f, up, 0, BranchOutline());
+    for (int t = 0; t < FirTierCount(); ++t) {
+        const int lobes = FirLobes(t);
+        for (int l = 0; l < lobes; ++l) {
+            const float a = LobeTip(t, 2 * kPi * (float(l) + 0.5f) / float(lobes) + 0.3f * float(t));
+            const float rim = FirRimRadius(t, a), z = FirRimZ(t, a);
+            const float len = std::clamp(rim * 0.34f, 4.0f, 9.5f);
+            const V3 out{std::cos(a), std::sin(a), 0}, side{-std::sin(a), std::cos(a), 0};
+            const float droop = -0.35f - 0.25f * Hash(t, l, 301);
+            const V3 along = Normalize(out + V3{0, 0, droop});
+            const float w = len * (0.5f + 0.12f * Hash(t, l, 302));
+            const float twist = (Hash(t, l, 303) - 0.5f) * 0.5f;
+            // standing: its foot inside the rim, two fifths of it beyond
+            const V3 start = V3{0, 0, z} + out * (rim - len * 0.6f) + V3{0, 0, len * 0.35f};
+            const V3 up = Normalize(Cross(side, along) * std::cos(twist) + side * std::sin(twist));
+            AddCutQuad(branches.mesh, kId, start - up * (w * 0.5f), along * len, up * w, 0, BranchOutline());
+            // overhanging: half of it beyond the rim
+            const V3 flatAlong = Normalize(out + V3{0, 0, droop - 0.3f});
+            const V3 flatSide = Normalize(side * std::cos(twist) - Cross(side, flatAlong) * std::sin(twist));
+            const V3 flatStart = V3{0, 0, z + len * 0.3f} + out * (rim - len * 0.45f);
+            AddCutQuad(branches.mesh, kId, flatStart - flatSide * (w * 0.55f), flatAlong * len, flatSide * (w * 1.1f), 0,
+                       BranchOutline());
+            // bristling: from the skirt between this lobe and the next, leaning out of it
+            const float b = a + 2 * kPi * (0.45f + 0.1f * Hash(t, l, 304)) / float(lobes);
+            const float sAt = 0.22f + 0.12f * Hash(t, l, 305);
+            const V3 foot = FirSkirtPoint(t, b, sAt + 0.12f), tip = FirSkirtPoint(t, b, std::max(0.0f, sAt - 0.2f));
+            const V3 bout{std::cos(b), std::sin(b), 0}, bside{-std::sin(b), std::cos(b), 0};
+            const V3 down = Normalize(tip - foot);
+            const V3 bAlong = Normalize(down + bout * 0.45f);
+            const float bLen = std::clamp(Length(tip - foot) * 1.5f, 3.5f, 9.5f);
+            AddCutQuad(branches.mesh, kId, foot - bside * (bLen * 0.3f), bAlong * bLen, bside * (bLen * 0.6f), 0,
+                       BranchOutline());
         }
     }
 
+    // The leader: twigs round the top, leaning up and out, crossed in pairs.
+    for (int i = 0; i < 22; ++i) {
+        const float f = float(i) / 22, a = float(i) * 2.39996f;
+        const V3 out{std::cos(a), std::sin(a), 0}, side{-std::sin(a), std::cos(a), 0};
+        const V3 along = Normalize(out + V3{0, 0, 0.5f + 0.6f * f});
+        const float z = 86 + 24 * f, body = FirBodyRadius(a, z);
+        const float len = (body * 0.6f + 3.5f - 1.5f * f) / std::hypot(along.x, along.y), w = len * 0.5f;
+        const V3 foot = V3{0, 0, z} + out * (body * 0.5f);
+        const V3 up = Normalize(Cross(side, along));
+        AddCutQuad(branches.mesh, kId, foot - up * (w * 0.5f), along * len, up * w, 0, BranchOutline());
+        AddCutQuad(branches.mesh, kId, foot - side * (w * 0.5f), along * len, side * w, 0, BranchOutline());
+    }
+
+    // Baubles hang from the tips of the lobes, under the rims.
     ModelMesh& baubles = AddMesh(m, "baubles", "Hull", "tex_toys.tga");
     baubles.env = "tex_env.tga";
     const int colours[] = {kRed, kGold, kBlue, kSilver, kPurple, kGold, kRed, kSilver};
     for (int i = 0; i < 46; ++i) {
-        float z = 22 + 82 * Hash(i, 1, 7);
-        float a = i * 2.39996f + Hash(i, 2, 7);
-        float r = FirRadius(z) * 0.93f;
-        float size = 2.3f + 1.1f * Hash(i, 3, 7) * (1.0f - z / 160.0f);
-        V3 c{r * std::cos(a), r * std::sin(a), z - size};
-        AddSphere(baubles.mesh, kId, c, size, 12, 0, Cell(colours[i % 8]));
+        const float zWanted = 22 + 82 * Hash(i, 1, 7);
+        const int t = std::clamp(int(std::lround((zWanted - FirTierZ(0)) / (FirTierZ(1) - FirTierZ(0)))), 0, FirTierCount() - 2);
+        const float a = LobeTip(t, i * 2.39996f + Hash(i, 2, 7));
+        const float size = 2.3f + 1.1f * Hash(i, 3, 7) * (1.0f - zWanted / 160.0f);
+        const float z = FirRimZ(t, a) - size - 0.4f;
+        const float r = std::max(FirRimRadius(t, a) * 0.9f, FirBodyRadius(a, z) + size * 0.7f);
+        V3 c{r * std::cos(a), r * std::sin(a), z};
+        AddSphere(baubles.mesh, kId, c, size, 10, 0, Cell(colours[i % 8]));
         Frame cap = At(c + V3{0, 0, size * 0.9f});
         AddCylinder(baubles.mesh, cap, 0.55f, 0, 0.9f, 6, 0, Cell(kGold));
     }
-    // tinsel spiralling round the tree
-    std::vector<V3> tinsel;
+    // tinsel spiralling round the tree, draped over the rims: clear of the body along a
+    // stretch either side of each point, then smoothed, so that it runs from tip to tip
+    std::vector<float> a(131), z(131), clear(131);
     for (int i = 0; i <= 130; ++i) {
         float f = float(i) / 130;
-        float z = 20 + 86 * f, a = f * 2 * kPi * 4.5f;
-        float r = FirRadius(z) * 0.97f + 0.6f;
-        tinsel.push_back({r * std::cos(a), r * std::sin(a), z + 2 * std::sin(a * 3)});
+        a[size_t(i)] = f * 2 * kPi * 4.5f;
+        z[size_t(i)] = 20 + 86 * f + 2 * std::sin(a[size_t(i)] * 3);
+        clear[size_t(i)] = std::max({FirBodyRadius(a[size_t(i)], z[size_t(i)]), FirBodyRadius(a[size_t(i)], z[size_t(i)] + 2),
+                                    FirBodyRadius(a[size_t(i)], z[size_t(i)] + 4)});
+    }
+    std::vector<V3> tinsel;
+    for (int i = 0; i <= 130; ++i) {
+        float r = 0;
+        for (int j = std::max(0, i - 2); j <= std::min(130, i + 2); ++j) r = std::max(r, clear[size_t(j)]);
+        r += 0.9f;
+        tinsel.push_back({r * std::cos(a[size_t(i)]), r * std::sin(a[size_t(i)]), z[size_t(i)]});
     }
     // a node of its own: an open tube, where the baubles are closed solids
     ModelMesh& tinselMesh = AddMesh(m, "tinsel", "Hull", "tex_toys.tga");
     tinselMesh.env = "tex_env.tga";
     AddTube(tinselMesh.mesh, kId, tinsel, 0.55f, 5, 0, Cell(kGold));
 
-    ModelMesh& lights = AddMesh(m, "lights", "Hull", "tex_toys.tga");
-    lights.illum = "tex_toys_i.tga";
+    // 72 bulbs in a spiral on the body; one that would sit in the shade under a rim moves out
+    // onto the rim's edge.
     const char* glows[] = {"emit grefirglow", "emit redfirglow", "emit yelfirglow"};
     const int bulbCells[] = {kGlowGreen, kGlowRed, kGlowYellow};
+    std::vector<V3> at;
+    std::vector<int> cells;
+    std::vector<std::string> names;
     for (int i = 0; i < 72; ++i) {
         float f = (i + 0.5f) / 72;
         float z = 18 + 90 * f, a = f * 2 * kPi * 6.0f + 1.3f;
-        float r = FirRadius(z) * 1.0f + 0.3f;
-        V3 p{r * std::cos(a), r * std::sin(a), z};
-        AddSphere(lights.mesh, kId, p, 0.9f, 6, 0, Cell(bulbCells[i % 3]));
-        m.attachments.push_back({p, glows[i % 3], "lights", {}});
+        float r = FirBodyRadius(a, z) + 0.9f;
+        for (int t = 0; t < FirTierCount(); ++t) {
+            const float rz = FirRimZ(t, a);
+            if (z < rz && z > rz - 3.5f) z = rz + 0.3f, r = FirRimRadius(t, a) + 0.2f;
+        }
+        at.push_back({r * std::cos(a), r * std::sin(a), z});
+        cells.push_back(bulbCells[i % 3]);
+        names.push_back(glows[i % 3]);
     }
+    AddBulbNodes(m, "lights", "Hull", at, cells, names, 0.9f, 18);
     // the star, two crossed five-pointed stars, in a node of its own: flat, where the bulbs
     // are closed solids
     ModelMesh& star = AddMesh(m, "star", "Hull", "tex_toys.tga");
@@ -159,7 +229,7 @@ void BuildFir(RoomScene& s) {
 // -------------------------------------------------------------------------- garland
 void BuildGarland(RoomScene& s) {
     Model& m = NewModel(s, "illumination");
-    m.meshes.reserve(4);
+    m.meshes.reserve(8);
     ModelMesh& hull = AddMesh(m, "Hull", "Scene Root", "tex_firbranch.tga");
     // swags between five hooks along the mantel edge
     std::vector<V3> path;
@@ -184,18 +254,22 @@ void BuildGarland(RoomScene& s) {
             AddCutQuad(hull.mesh, kId, path[i] - dir * 0.8f - across * 0.5f, dir * len, across, 0, BranchOutline());
         }
     }
-    ModelMesh& bulbs = AddMesh(m, "bulbs", "Hull", "tex_toys.tga");
-    bulbs.illum = "tex_toys_i.tga";
-    AddTube(bulbs.mesh, kId, path, 0.35f, 4, 0, Cell(kRopeGreen));
+    ModelMesh& wire = AddMesh(m, "bulbs", "Hull", "tex_toys.tga");
+    wire.illum = "tex_toys_i.tga";
+    AddTube(wire.mesh, kId, path, 0.35f, 4, 0, Cell(kRopeGreen));
     const char* glows[] = {"emit yelfirglow", "emit redfirglow", "emit grefirglow", "emit yelfirglow"};
     const int cells[] = {kGlowWarm, kGlowRed, kGlowGreen, kGlowYellow};
+    std::vector<V3> at;
+    std::vector<int> bulbCells;
+    std::vector<std::string> names;
     for (int i = 0; i < 49; ++i) {
         float f = (i + 0.5f) / 49 * float(path.size() - 1);
         size_t k = size_t(f);
-        V3 p = Lerp(path[k], path[std::min(k + 1, path.size() - 1)], f - float(k)) + V3{0, -2.6f, 0.2f};
-        AddSphere(bulbs.mesh, kId, p, 0.8f, 6, 0, Cell(cells[i % 4]));
-        m.attachments.push_back({p, glows[i % 4], "Hull", {}});
+        at.push_back(Lerp(path[k], path[std::min(k + 1, path.size() - 1)], f - float(k)) + V3{0, -2.6f, 0.2f});
+        bulbCells.push_back(cells[i % 4]);
+        names.push_back(glows[i % 4]);
     }
+    AddBulbNodes(m, "lamps", "bulbs", at, bulbCells, names, 0.8f, 17);
     AddCollision(m);
 }
 

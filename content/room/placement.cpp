@@ -76,8 +76,8 @@ Frame InstanceFrame(const Instance& in) {
 }
 
 void PlaceInstances(RoomScene& s) {
-    const V3 tree{120, -80, 0};
-    AddModel(s, "fir", tree, 0.4f, 3);
+    const V3 tree = kFirPlace;
+    AddModel(s, "fir", tree, kFirYaw, 3);
     AddModel(s, "railroad", tree, 0, 0);  // the train's steam ignores the turn: keep it upright
     AddModel(s, "illumination", {-40, -113, 71.5f}, 0, 1);
     AddModel(s, "Clock", {-64, -122, 73}, 0, 0);
@@ -238,22 +238,21 @@ void BuildParticles(RoomScene& s) {
         e.exactDirection = 1;
         def("Fire", e);
     }
+    // The bulbs' glows: a soft halo in front of each bulb, one billboard that lives one tick
+    // of the particle system (alpha 1 less its rate times the tick of at least 1.5 is below
+    // 0). The bulbs hang on nodes of fewer than 20 emitters, which spawn every one of them on
+    // every update, so each bulb drawn has exactly one halo.
     const char* glowNames[] = {"grefirglow", "redfirglow", "yelfirglow"};
     const char* glowSprites[] = {"fir_grelight.tga", "fir_redlight.tga", "fir_yellight.tga"};
     for (int i = 0; i < 3; ++i) {
         ParticleEmitter e;
-        e.kind = 1;
+        e.kind = 0;
         e.sprite = glowSprites[i];
         e.particleCount = 1;
-        e.motionBase = {-1, 0, 0};
-        e.spawnBox = {300, 300, 300};
-        e.sizeBase = {1.6f, 0.35f, 0};
-        e.sizeRange = {250, 20, 0};
-        e.shrinkRate = {-0.01f, -0.002f, 0};
-        e.alphaRate = 0.2704f;
-        e.hasTail = 1;
-        e.steered = 1;
-        e.exactDirection = 1;
+        e.sizeBase = {kBulbHaloHalfSize, 0, 0};
+        e.alphaStart = e.alphaPeak = 100;
+        e.alphaRate = 100;
+        e.cameraPull = 1.5f;  // in front of its bulb and of the needles it sits on
         def(glowNames[i], e);
     }
     {
@@ -385,23 +384,14 @@ void BuildCameras(RoomScene& s) {
 
 // ----------------------------------------------------------------------- lighting
 void SetUpLighting(RoomScene& s) {
-    auto glowColour = [](const std::string& def) {
-        if (def == "grefirglow") return Hex(0x40ff60);
-        if (def == "redfirglow") return Hex(0xff3030);
-        if (def == "yelfirglow") return Hex(0xffd040);
-        if (def == "candle") return Hex(0xffb050);
-        return Hex(0xffffff);
-    };
-    // Glows in the renders: every emitter a model carries.
+    // Candles light the lightmaps; what every emitter a model carries looks like in the
+    // renders comes from its particle definition (preview_render.cpp).
     for (const Instance& in : s.instances) {
         if (in.kind != 3) continue;
         const Model* m = FindModel(s, ModelNameOf(in));
         Frame f = InstanceFrame(in);
         for (const Attachment& a : m->attachments) {
             std::string def = a.name.substr(a.name.find(' ') + 1);
-            if (def == "locosteam") continue;
-            float r = def == "candle" ? 3.0f : 2.2f;
-            s.glows.push_back({f.Point(a.offset), glowColour(def), r});
             if (def == "candle") s.bakeLights.push_back({f.Point(a.offset), Hex(0xffa048) * 0.10f, 1.0f});
         }
     }

@@ -98,11 +98,64 @@ Rgb3 Shade(const RoomScene& s, const Tracer& tr, const View& view, V3 dir, float
     return c;
 }
 
+// A camera-facing square of additive sprite, as the saver's billboard particles are drawn: at
+// the depth of its centre, behind whatever lies nearer there.
+struct SpriteQuad {
+    V3 p;
+    float halfSize, alpha;
+    const Image* sprite;
+};
+
+// What the saver's particle system shows of every billboard emitter the models carry (the
+// bulbs' halos, the candles' glows), once it has settled: an emitter spawned on every tick
+// has one particle of each age, a tick (1.5 time units) apart, each drawn as it was written at
+// the start of its tick. The random parts take their mean; the camera pull is the saver's.
+std::vector<SpriteQuad> ModelSprites(const RoomScene& s, const TextureStore& store, V3 eye) {
+    std::vector<SpriteQuad> out;
+    constexpr float kTick = 1.5f;
+    // rand() % m for m the range truncated: 0 … |m| − 1
+    auto mean = [](float range) { return std::fabs(range) >= 1 ? (std::fabs(std::trunc(range)) - 1) * 0.5f : 0.0f; };
+    for (const Instance& in : s.instances) {
+        if (in.kind != 3) continue;
+        const Model* m = FindModel(s, ModelNameOf(in));
+        if (!m) continue;
+        const Frame f = InstanceFrame(in);
+        for (const Attachment& a : m->attachments) {
+            const std::string name = a.name.substr(a.name.find(' ') + 1);
+            if (name == "locosteam") continue;  // the train's steam moves with the train
+            const ParticleDefinition* def = nullptr;
+            for (const ParticleDefinition& d : s.particles)
+                if (d.name == name) def = &d;
+            if (!def) continue;
+            for (const ParticleEmitter& e : def->emitters) {
+                if (e.kind != 0) continue;
+                const Image* sprite = store.Find("Sprites/" + e.sprite);
+                if (!sprite) continue;
+                V3 p = f.Point(a.offset);
+                if (e.cameraPull != 0) p = p + Normalize(eye - p) * e.cameraPull;
+                const V3 velocity = V3{e.motionBase[0] + mean(e.motionRange[0]), e.motionBase[1] + mean(e.motionRange[1]),
+                                       e.motionBase[2] + mean(e.motionRange[2])} * 0.01f;
+                float size = e.sizeBase[0] + mean(e.sizeRange[0]) * 0.01f;
+                float alpha = (e.alphaStart + mean(e.alphaRange)) * 0.01f;
+                const float peak = e.alphaPeak * 0.01f, rate = e.alphaRate * 0.01f;
+                int direction = 1;
+                for (int age = 0; age < 1000 && alpha > 0 && size > 0; ++age) {
+                    out.push_back({p, size, alpha, sprite});
+                    p = p + velocity * kTick;
+                    size -= e.shrinkRate[0] * kTick;
+                    if (alpha >= peak) direction = -1;
+                    alpha += kTick * float(direction) * rate;
+                }
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Image RenderView(const RoomScene& s, const Tracer& tr, const TextureStore& store, const CameraKey& key, int width, int height,
                  unsigned threads) {
-    (void)store;
     // The camera undoes the stored conjugate, looks along −z and keeps +y up; its vertical
     // field of view is the key's value × 28.648735 degrees at an aspect of 1.33.
     Quat q = Conj(key.rotation);
@@ -159,6 +212,24 @@ Image RenderView(const RoomScene& s, const Tracer& tr, const TextureStore& store
                 float d = std::hypot(float(x) - cx, float(y) - cy) / std::max(rs, 0.5f);
                 float w = std::exp(-d * d * 1.6f) * 0.9f;
                 px[k] = px[k] + g.colour * w;
+            }
+    }
+    for (const SpriteQuad& q : ModelSprites(s, store, view.eye)) {
+        V3 pc = q.p - view.eye;
+        float z = Dot(pc, view.fwd);
+        if (z < 2) continue;
+        float sx = Dot(pc, view.right) / (z * view.tanX), sy = Dot(pc, view.up) / (z * view.tanY);
+        float cx = (sx + 1) * 0.5f * float(W), cy = (1 - sy) * 0.5f * float(H);
+        float rs = q.halfSize / (z * view.tanY) * 0.5f * float(H);
+        int reach = int(std::ceil(rs));
+        for (int y = std::max(0, int(cy) - reach); y <= std::min(H - 1, int(cy) + reach); ++y)
+            for (int x = std::max(0, int(cx) - reach); x <= std::min(W - 1, int(cx) + reach); ++x) {
+                size_t k = size_t(y) * W + size_t(x);
+                if (depth[k] < z) continue;
+                float u = 0.5f + (float(x) + 0.5f - cx) / (2 * rs), v = 0.5f - (float(y) + 0.5f - cy) / (2 * rs);
+                if (u < 0 || u > 1 || v < 0 || v > 1) continue;
+                auto t = Sample(*q.sprite, u, v, false);
+                px[k] = px[k] + RgbOf(t) * (t[3] * std::min(q.alpha, 1.0f));
             }
     }
     Image out(width, height);

@@ -268,6 +268,8 @@ struct ParticleDefinition {
     std::string name;
     std::vector<ParticleEmitter> emitters;
 };
+// The half-size of a bulb's halo, in world units.
+inline constexpr float kBulbHaloHalfSize = 2.6f;
 
 // What a glowing point looks like in the renders (bulbs, flames) and what it gives the
 // lightmaps.
@@ -302,6 +304,27 @@ struct RoomScene {
 };
 
 void BuildRoomObjects(RoomScene& scene);
+
+// ------------------------------------------------------------------------------- fir
+// Where the fir stands, turned about z by kFirYaw; its shape in model space (fir.cpp).
+inline constexpr V3 kFirPlace{120, -80, 0};
+inline constexpr float kFirYaw = 0.4f;
+Frame FirFrame();
+// The outline the tree fills: the branch tips reach about this far out at height z.
+float FirRadius(float z);
+// The body is a stack of whorls, each a skirt from a rim of lobes up to the trunk.
+int FirTierCount();
+float FirTierZ(int tier);  // where a whorl's rim lies between its lobes
+int FirLobes(int tier);
+float FirLobe(int tier, float angle);  // 0 between the lobes … 1 at the longest tip
+float FirRimRadius(int tier, float angle);
+float FirRimZ(int tier, float angle);
+// A point of a skirt's upper surface, s from 0 at the rim to 1 where it meets the trunk.
+V3 FirSkirtPoint(int tier, float angle, float s);
+// How far out the body's outermost upper surface lies at (angle, z); 0 above and below it.
+float FirBodyRadius(float angle, float z);
+// The body as the mesh object "firbody" of the room, lightmapped, in world coordinates.
+void BuildFirBody(RoomScene& scene);
 void BuildModels(RoomScene& scene);
 // Where the curtain panels' centre hangs from the rod's foot (the rod's place on the floor,
 // in the model's axes); the curtain mesh itself is centred on its origin.

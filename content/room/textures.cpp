@@ -349,14 +349,89 @@ void PaintRoomSurfaces(TextureStore& t) {
     }), 32);
 }
 
+// A spray of fir along u (the twig's foot at u = 0) across v: a twig with side twigs
+// slanting towards the tip, each clad in needles; the outline narrows towards the tip.
+Texel BranchTexel(float u, float v) {
+    if (u < 0.015f || u > 0.99f) return Texel{kFoliage, 0};
+    float y = (v - 0.5f) * 2;  // −1…1 across the card
+    float outline = 0.95f * (1 - 0.6f * u);
+    if (std::fabs(y) > outline) return Texel{kFoliage, 0};
+    // nearest twig: the main one, or a side twig leaving it at u0 with slope towards the tip
+    float best = std::fabs(y) * 0.5f, along = u, length = 0.09f;
+    for (int i = 0; i < 7; ++i) {
+        float u0 = 0.06f + 0.13f * float(i) + 0.03f * (Hash(i, 0, 71) - 0.5f);
+        for (float side : {-1.0f, 1.0f}) {
+            float du = u - u0, dy = y * side;
+            if (du < 0) continue;
+            float reach = outline * 0.95f;
+            float t = std::min(dy / 1.6f, reach);  // side twigs run at a slant
+            if (t < 0) continue;
+            float d = std::fabs(du - t * 0.6f) * 1.0f + std::max(0.0f, dy - reach) * 2;
+            if (d < best) best = d, along = u0 + dy, length = 0.07f;
+        }
+    }
+    float needleLen = length * (1 - 0.4f * u);
+    if (best > needleLen) return Texel{kFoliage, 0};
+    bool twig = best < 0.006f;
+    if (twig) return Texel{Hex(0x3e2a18), 1};
+    // needles: thin strokes crossing the twig, jittered per stroke
+    float stroke = along * 150 + best * 60;
+    int id = int(std::floor(stroke));
+    float f = stroke - float(id);
+    if (f > 0.5f + 0.2f * Hash(id, 1, 72)) return Texel{kFoliage, 0};
+    float tip = best / needleLen;
+    Rgb3 c = MixRgb(Hex(0x0c2a14), Hex(0x2c6a34), 0.25f + 0.5f * tip + 0.25f * Hash(id, 2, 72));
+    c = MixRgb(c, Hex(0x3c7a44), 0.3f * SmoothStep(0.6f, 1.0f, u));
+    return Texel{c, 1};
+}
+
+// The body of the fir, seen through no gap: the branch cards' sprays crowded over each other
+// in three layers on a dark ground, the deeper ones darker, all leaning down the skirt (v
+// runs up the skirt from the rim, so their tips point to v = 0); tiles both ways.
+Image PaintFirNeedles() {
+    constexpr int kSize = 256;
+    std::vector<Rgb3> px(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            float n = TileFbm(float(x) / kSize * 6, float(y) / kSize * 6, 6, 3, 230);
+            px[size_t(y) * kSize + size_t(x)] = MixRgb(Hex(0x030a05), Hex(0x0a1e0e), n);
+        }
+    const float shade[3] = {0.45f, 0.7f, 1.0f};
+    const int sprays[3] = {16, 14, 12};
+    for (int layer = 0; layer < 3; ++layer) {
+        for (int k = 0; k < sprays[layer]; ++k) {
+            const int id = layer * 64 + k;
+            // foot of the spray in texels (y up), its direction and size
+            const float fx = (float(k % 4) + 0.2f + 0.6f * Hash(id, 1, 231)) * kSize / 4 + float(layer) * 23;
+            const float fy = (float(k / 4) + Hash(id, 2, 231)) * kSize / float((sprays[layer] + 3) / 4) + float(layer) * 41;
+            const float angle = -kPi / 2 + (Hash(id, 3, 231) - 0.5f) * 1.1f;
+            const float len = kSize * (0.34f + 0.16f * Hash(id, 4, 231)), half = len * 0.26f;
+            const float ca = std::cos(angle), sa = std::sin(angle);
+            const float tone = shade[layer] * (0.8f + 0.35f * Hash(id, 5, 231));
+            const int reach = int(len + half) + 2;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const float rx = float(dx) + 0.5f, ry = float(dy) + 0.5f;
+                    const float along = (rx * ca + ry * sa) / len, across = (-rx * sa + ry * ca) / half;
+                    if (along < 0 || along > 1 || std::fabs(across) > 1) continue;
+                    const Texel t = BranchTexel(along, 0.5f + 0.5f * across);
+                    if (t.a < 0.5f) continue;
+                    const int X = ((int(std::floor(fx)) + dx) % kSize + kSize) % kSize;
+                    const int Y = ((int(std::floor(fy)) + dy) % kSize + kSize) % kSize;
+                    px[size_t(Y) * kSize + size_t(X)] = t.c * tone;
+                }
+        }
+    }
+    Image im(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) SetPixel(im, x, kSize - 1 - y, px[size_t(y) * kSize + size_t(x)]);
+    return im;
+}
+
 void PaintModelTextures(TextureStore& t) {
     t.Put("Textures/tex_toys.tga", Make(256, 256, [](float u, float v) { return Palette(u, v, false); }), 24);
     t.Put("Textures/tex_toys_i.tga", Make(256, 256, [](float u, float v) { return Palette(u, v, true); }), 24);
-    t.Put("Textures/tex_firinner.tga", Make(128, 128, [](float u, float v) {
-        float n = TileFbm(u * 16, v * 16, 16, 4, 70);
-        float strokes = Fract(u * 32 + v * 16 + n * 2);
-        return Texel{MixRgb(Hex(0x0a1a0c), Hex(0x1f4220), 0.4f * n + 0.4f * SmoothStep(0.3f, 0.7f, strokes))};
-    }), 24);
+    t.Put("Textures/tex_firneedles.tga", PaintFirNeedles(), 24);
     t.Put("Textures/tex_firbranch.tga", PaintFirBranch(), 32);
     t.Put("Textures/tex_env.tga", Make(128, 128, [](float u, float v) {
         float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
@@ -485,16 +560,19 @@ void PaintSprites(TextureStore& t) {
         Rgb3 c = MixRgb(Hex(0xff5010), Hex(0xffd060), Clamp01(1 - d * 1.3f));
         return Texel{c, a};
     }), 32);
-    auto ray = [](Rgb3 c) {
+    // A bulb's halo: a soft round glow, white at the heart; its alpha falls to nothing at the
+    // quad's edge.
+    auto halo = [](Rgb3 c) {
         return [c](float u, float v) {
             float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
-            float a = std::exp(-x * x * 6) * std::pow(Clamp01(1 - std::fabs(y)), 1.5f);
-            return Texel{MixRgb(c, Hex(0xffffff), 0.35f * a), a};
+            float d2 = x * x + y * y;
+            float a = 0.9f * std::exp(-d2 * 3.2f) * Clamp01((1 - d2) * 4);
+            return Texel{MixRgb(c, Hex(0xffffff), 0.55f * std::exp(-d2 * 28.0f)), a};
         };
     };
-    t.Put("Sprites/fir_grelight.tga", Make(64, 64, ray(Hex(0x40ff60))), 32);
-    t.Put("Sprites/fir_redlight.tga", Make(64, 64, ray(Hex(0xff4030))), 32);
-    t.Put("Sprites/fir_yellight.tga", Make(64, 64, ray(Hex(0xffd850))), 32);
+    t.Put("Sprites/fir_grelight.tga", Make(64, 64, halo(Hex(0x40ff60))), 32);
+    t.Put("Sprites/fir_redlight.tga", Make(64, 64, halo(Hex(0xff4030))), 32);
+    t.Put("Sprites/fir_yellight.tga", Make(64, 64, halo(Hex(0xffd850))), 32);
     t.Put("Sprites/tex_snowflake.tga", Make(128, 32, [](float u, float v) {
         int frame = std::clamp(int(u * 4), 0, 3);
         float x = (Fract(u * 4) - 0.5f) * 2, y = (v - 0.5f) * 2;
@@ -518,43 +596,7 @@ void PaintSprites(TextureStore& t) {
 
 }  // namespace
 
-Image PaintFirBranch() {
-    return Make(256, 128, [](float u, float v) {
-        // a twig along the card with side twigs slanting towards the tip, each clad in
-        // needles; the outline narrows towards the tip
-        if (u < 0.015f || u > 0.99f) return Texel{kFoliage, 0};
-        float y = (v - 0.5f) * 2;  // −1…1 across the card
-        float outline = 0.95f * (1 - 0.6f * u);
-        if (std::fabs(y) > outline) return Texel{kFoliage, 0};
-        // nearest twig: the main one, or a side twig leaving it at u0 with slope towards the tip
-        float best = std::fabs(y) * 0.5f, along = u, length = 0.09f;
-        for (int i = 0; i < 7; ++i) {
-            float u0 = 0.06f + 0.13f * float(i) + 0.03f * (Hash(i, 0, 71) - 0.5f);
-            for (float side : {-1.0f, 1.0f}) {
-                float du = u - u0, dy = y * side;
-                if (du < 0) continue;
-                float reach = outline * 0.95f;
-                float t = std::min(dy / 1.6f, reach);  // side twigs run at a slant
-                if (t < 0) continue;
-                float d = std::fabs(du - t * 0.6f) * 1.0f + std::max(0.0f, dy - reach) * 2;
-                if (d < best) best = d, along = u0 + dy, length = 0.07f;
-            }
-        }
-        float needleLen = length * (1 - 0.4f * u);
-        if (best > needleLen) return Texel{kFoliage, 0};
-        bool twig = best < 0.006f;
-        if (twig) return Texel{Hex(0x3e2a18), 1};
-        // needles: thin strokes crossing the twig, jittered per stroke
-        float stroke = along * 150 + best * 60;
-        int id = int(std::floor(stroke));
-        float f = stroke - float(id);
-        if (f > 0.5f + 0.2f * Hash(id, 1, 72)) return Texel{kFoliage, 0};
-        float tip = best / needleLen;
-        Rgb3 c = MixRgb(Hex(0x0c2a14), Hex(0x2c6a34), 0.25f + 0.5f * tip + 0.25f * Hash(id, 2, 72));
-        c = MixRgb(c, Hex(0x3c7a44), 0.3f * SmoothStep(0.6f, 1.0f, u));
-        return Texel{c, 1};
-    });
-}
+Image PaintFirBranch() { return Make(256, 128, BranchTexel); }
 
 void PaintRoomTextures(TextureStore& store) {
     PaintRoomSurfaces(store);

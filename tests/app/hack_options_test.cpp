@@ -85,7 +85,17 @@ TEST(HackOptions, SettingsGivenOverrideTheStoredOnesAndTheRestStay) {
     EXPECT_EQ(s.clock24h, 1);
     EXPECT_EQ(s.renderScalePercent, 40u);
 
-    for (auto bad : {Args({"-render-scale", "24"}), Args({"-render-scale", "101"}), Args({"-volume", "101"}), Args({"-volume", "loud"}), Args({"-gamma", "-1"}),
+    // auto, 100 and 25 to 79; 80 to 99 are not offered (the stretch costs more than they save)
+    for (const auto& [value, percent] : {std::pair{"auto", 0u}, {"100", 100u}, {"79", 79u}, {"25", 25u}}) {
+        HackOptions scale = ParseHackOptions(Args({"-render-scale", value}), nullptr);
+        ASSERT_TRUE(scale.error.empty()) << value << ": " << scale.error;
+        Settings t;
+        t.renderScalePercent = 50;
+        ApplyHackOptions(scale, t);
+        EXPECT_EQ(t.renderScalePercent, percent) << value;
+    }
+    for (auto bad : {Args({"-render-scale", "24"}), Args({"-render-scale", "101"}), Args({"-render-scale", "80"}),
+                     Args({"-render-scale", "99"}), Args({"-render-scale", "Auto"}), Args({"-volume", "101"}), Args({"-volume", "loud"}), Args({"-gamma", "-1"}),
                      Args({"-gamma", "nan"}), Args({"-gamma"})}) {
         EXPECT_FALSE(ParseHackOptions(bad, nullptr).error.empty()) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     }
@@ -183,7 +193,7 @@ TEST(HackOptions, DefaultsReplaceTheStoredSettingsBeforeTheGivenOnesApply) {
     ApplyHackOptions(ParseHackOptions(Args({"-root", "-defaults", "-gamma", "2"}), nullptr), s);
     EXPECT_EQ(s.volume, 35);
     EXPECT_EQ(s.musicEnabled, 1);
-    EXPECT_EQ(s.renderScalePercent, 100u);
+    EXPECT_EQ(s.renderScalePercent, 0u);  // auto
     EXPECT_EQ(s.gamma, 2);
 }
 

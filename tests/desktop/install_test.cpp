@@ -202,7 +202,8 @@ TEST(Install, ThePanelCanTurnEveryStoredSettingEitherWay) {
             }
         }
     }
-    for (const char* word : {"-music", "-no-music", "-fps", "-no-fps", "-24h", "-12h", "-defaults"}) {
+    for (const char* word : {"-music", "-no-music", "-fps", "-no-fps", "-24h", "-12h", "-defaults", "-render-scale auto",
+                             "-render-scale 100"}) {
         EXPECT_NE(std::find(passed.begin(), passed.end(), word), passed.end()) << word;
     }
 
@@ -212,8 +213,10 @@ TEST(Install, ThePanelCanTurnEveryStoredSettingEitherWay) {
     ParseDefaults(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     Settings shipped;
     LoadDefaults(shipped);
-    const std::vector<std::pair<std::string, double>> marks = {
-        {"volume", shipped.volume}, {"gamma", shipped.gamma}, {"scale", double(shipped.renderScalePercent)}};
+    // (The room's size is a choice, auto first as shipped: no slider, since 80 to 99 % are
+    // not offered.)
+    EXPECT_EQ(shipped.renderScalePercent, 0u);
+    const std::vector<std::pair<std::string, double>> marks = {{"volume", shipped.volume}, {"gamma", shipped.gamma}};
     ASSERT_EQ(sliders.size(), marks.size());
     for (xmlNode* slider : sliders) {
         const std::string id = Attribute(slider, "id");

@@ -158,9 +158,9 @@ TEST(DefinitionReader, ReadsTheRoomsFiles) {
     };
     const Case cases[] = {
         {"Fire", 1, "fire2.tga", 4},
-        {"grefirglow", 1, "fir_grelight.tga", 1},
-        {"redfirglow", 1, "fir_redlight.tga", 1},
-        {"yelfirglow", 1, "fir_yellight.tga", 1},
+        {"grefirglow", 0, "fir_grelight.tga", 1},
+        {"redfirglow", 0, "fir_redlight.tga", 1},
+        {"yelfirglow", 0, "fir_yellight.tga", 1},
         {"snowfall", 0, "tex_snowflake.tga", 3},
         {"locosteam", 0, "tex_prt_steam.tga", 2},
         {"candle", 0, "tex_candleglow.tga", 1},

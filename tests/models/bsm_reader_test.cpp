@@ -43,8 +43,8 @@ TEST(BsmReader, ReadsTheGeneratedModels) {
         {"candle", {"Hull", "CollMesh"}, 1, "Hull"},
         {"Clock", {"Hull", "Arrow01", "Arrow02", "Arrow03", "CollMesh"}, 0, ""},
         {"railroad", {"Hull", "wagon02", "lollipopsinwagon", "wagon01", "teddy", "loco", "CollMesh"}, 1, "wagon01"},
-        {"fir", {"Hull", "needles", "branches", "baubles", "tinsel", "lights", "star", "CollMesh"}, 72, "lights"},
-        {"illumination", {"Hull", "bulbs", "CollMesh"}, 49, "Hull"},
+        {"fir", {"Hull", "branches", "baubles", "tinsel", "lights", "lights2", "lights3", "lights4", "star", "CollMesh"}, 72, "lights"},
+        {"illumination", {"Hull", "bulbs", "lamps", "lamps2", "lamps3", "CollMesh"}, 49, "lamps"},
         {"firewood", {"Hull", "firewood_core", "grate", "CollMesh"}, 0, ""},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,8 @@ TEST(BsmReader, ReadsTheGeneratedModels) {
         EXPECT_EQ(MeshNames(m), c.meshes);
         EXPECT_EQ(m.meshCount, c.meshes.size());
         ASSERT_EQ(m.attachments.size(), c.attachments);
-        for (const SceneInstance& a : m.attachments) EXPECT_EQ(a.parentName, c.attachmentParent);
+        // the bulbs' glows hang on several nodes named alike ("lights", "lights2", …)
+        for (const SceneInstance& a : m.attachments) EXPECT_EQ(a.parentName.rfind(c.attachmentParent, 0), 0u) << a.parentName;
         for (const ModelMesh& mesh : m.meshes) {
             EXPECT_EQ(mesh.corners.size(), 3 * mesh.faceCount);
             EXPECT_EQ(mesh.hasParent, mesh.name != "Hull" && mesh.name != "CollMesh") << mesh.name;

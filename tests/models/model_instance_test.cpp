@@ -78,10 +78,15 @@ TEST_F(ModelInstanceTest, IdentityTransformsPutNodesAtTheirPivotsAndEmittersAtTh
         ExpectNear(node.worldPosition, node.pivot);
         EXPECT_EQ(node.instancePosition, instance.position);
     }
-    const ModelNode& lights = *FindNode(instance, "lights");
-    ASSERT_EQ(lights.attachments.size(), 72u);
-    for (size_t i = 0; i < 72; ++i)
-        ExpectNear(lights.attachments[i].currentPosition, model.attachments[i].keyPosition0 + instance.position);
+    size_t emitters = 0;
+    for (const ModelNode& node : instance.nodes) {
+        for (const SceneInstance& a : node.attachments) {
+            ASSERT_LT(emitters, model.attachments.size());
+            ExpectNear(a.currentPosition, model.attachments[emitters].keyPosition0 + instance.position);
+            ++emitters;
+        }
+    }
+    EXPECT_EQ(emitters, 72u);
 }
 
 TEST_F(ModelInstanceTest, NodesTurnAboutTheirParentsPivots) {
@@ -122,10 +127,15 @@ TEST_F(ModelInstanceTest, NamesThatLoopAreCutAndEveryWalkEnds) {
 }
 
 TEST_F(ModelInstanceTest, ANodeWithManyEmittersSpawnsOnePerUpdateInTurn) {
-    const Model model = ParsedModel("fir");
+    // 72 emitters on one node, as the fir once carried its bulbs' glows.
+    std::vector<BsmAttachment> attachments;
+    for (int i = 0; i < 72; ++i)
+        attachments.push_back({.offset = {float(i), 0, 1}, .name = i % 2 ? "emit red" : "emit green", .parent = "lights"});
+    const Model model = FixtureModel({Triangle("Hull", "Scene Root"), Triangle("lights", "Hull")}, attachments);
     ModelInstance instance;
     BuildModelInstance(instance, model);
     const ModelNode& lights = *FindNode(instance, "lights");
+    ASSERT_EQ(lights.attachments.size(), 72u);
     // dt 2.5 moves the cycle by exactly one attachment per update.
     for (size_t update = 0; update < 150; ++update) {
         gSpawned.clear();
@@ -134,6 +144,20 @@ TEST_F(ModelInstanceTest, ANodeWithManyEmittersSpawnsOnePerUpdateInTurn) {
         const SceneInstance& expected = lights.attachments[update % 72];
         EXPECT_EQ(gSpawned[0].definition, expected.shortName);
         EXPECT_EQ(gSpawned[0].position, expected.currentPosition);
+    }
+}
+
+TEST_F(ModelInstanceTest, EveryBulbOfTheFirAndTheGarlandSpawnsItsGlowOnEveryUpdate) {
+    // The bulbs hang on nodes of fewer than 20 emitters each, so that each bulb drawn shows
+    // its one-tick halo in every frame.
+    for (const auto& [name, bulbs] : {std::pair{"fir", 72u}, {"illumination", 49u}}) {
+        const Model model = ParsedModel(name);
+        ModelInstance instance;
+        BuildModelInstance(instance, model);
+        for (const ModelNode& node : instance.nodes) EXPECT_LT(node.attachments.size(), 20u) << name << " " << node.name;
+        gSpawned.clear();
+        UpdateModelInstance(instance, 1);
+        EXPECT_EQ(gSpawned.size(), size_t(bulbs)) << name;
     }
 }
 

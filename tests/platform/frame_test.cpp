@@ -84,11 +84,73 @@ void ClearTo(float r, float g, float b) {
 
 // ---------------------------------------------------------------------------- start-up
 TEST(RenderScale, PercentsBelowTheFloorTakeItAndNoneDrawsAboveTheWindow) {
+    // 0 is auto, which starts at the whole window; 80 to 99 are not offered and draw it too.
     const struct {
         uint32_t percent;
         float scale;
-    } cases[] = {{0, 1.0f}, {100, 1.0f}, {250, 1.0f}, {50, 0.5f}, {25, 0.25f}, {10, 0.25f}, {1, 0.25f}};
+    } cases[] = {{0, 1.0f},   {100, 1.0f}, {250, 1.0f}, {50, 0.5f},  {25, 0.25f}, {10, 0.25f},
+                 {1, 0.25f},  {79, 0.79f}, {80, 1.0f},  {90, 1.0f},  {99, 1.0f},  {75, 0.75f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(RenderScaleFromPercent(c.percent), c.scale) << c.percent;
+}
+
+TEST(RenderScale, AutoIsOnlyForSoftwareRenderers) {
+    EXPECT_TRUE(IsSoftwareRendererName("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(IsSoftwareRendererName("softpipe"));
+    EXPECT_TRUE(IsSoftwareRendererName("Software Rasterizer"));
+    EXPECT_FALSE(IsSoftwareRendererName("AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)"));
+    EXPECT_FALSE(IsSoftwareRendererName("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+    Renderer r;
+    for (bool software : {false, true}) {
+        r.softwareRenderer = software;
+        ConfigureRenderScale(r, kRenderScaleAuto);
+        EXPECT_EQ(r.autoScale.on, software);
+        EXPECT_EQ(r.renderScale, 1.0f);
+        ConfigureRenderScale(r, 50);
+        EXPECT_FALSE(r.autoScale.on);
+        EXPECT_EQ(r.renderScale, 0.5f);
+    }
+}
+
+TEST(RenderScale, AutoStepsDownWhenFramesMissTheRefreshAndBackUpWithAMargin) {
+    const double period = 1.0 / 60;
+    // too slow: one step down, never past the last
+    EXPECT_EQ(NextAutoRenderScaleStep(0, period * 1.05, period), 1);
+    EXPECT_EQ(NextAutoRenderScaleStep(1, period * 2, period), 2);
+    EXPECT_EQ(NextAutoRenderScaleStep(3, period * 2, period), 3);
+    // fits, but would not fit the larger scale with a fifth to spare: stays
+    EXPECT_EQ(NextAutoRenderScaleStep(1, period * 0.5, period), 1);  // 0.5 × (1/0.75)² = 0.89
+    EXPECT_EQ(NextAutoRenderScaleStep(0, period * 0.1, period), 0);
+    // would fit: one step up
+    EXPECT_EQ(NextAutoRenderScaleStep(1, period * 0.4, period), 0);  // 0.71
+    EXPECT_EQ(NextAutoRenderScaleStep(3, period * 0.5, period), 2);  // 0.72
+}
+
+TEST(RenderScale, AutoMovesTheScaleAfterAWindowAndHoldsOffStepsUpAfterAStepDown) {
+    Renderer r;
+    r.softwareRenderer = true;
+    ConfigureRenderScale(r, kRenderScaleAuto);
+    const int64_t f = 1'000'000;  // counter units a second
+    r.refreshPeriod = f / 60;
+    int64_t now = 1000;
+    auto run = [&](double seconds, int64_t frame) {
+        for (int64_t end = now + int64_t(seconds * double(f)); now < end; now += std::max<int64_t>(frame, r.refreshPeriod))
+            UpdateAutoRenderScale(r, frame, now, f);
+    };
+    run(kAutoRenderScaleWindowSeconds - 0.5, f / 30);
+    EXPECT_EQ(r.renderScale, 1.0f) << "not before a whole window";
+    run(1.0, f / 30);
+    EXPECT_EQ(r.renderScale, 0.75f);
+    run(kAutoRenderScaleWindowSeconds + 0.1, f / 30);
+    EXPECT_EQ(r.renderScale, 0.6f);
+    // fast frames, but the hold after the last step down keeps the scale for a while
+    run(kAutoRenderScaleHoldSeconds - 2 * kAutoRenderScaleWindowSeconds, f / 200);
+    EXPECT_EQ(r.renderScale, 0.6f);
+    run(kAutoRenderScaleHoldSeconds, f / 200);
+    EXPECT_EQ(r.renderScale, 1.0f);
+    // off: nothing moves
+    ConfigureRenderScale(r, 100);
+    run(3 * kAutoRenderScaleWindowSeconds, f / 10);
+    EXPECT_EQ(r.renderScale, 1.0f);
 }
 
 TEST(StartOpenGl, LogsTheStartupLinesInOrder) {

@@ -89,10 +89,12 @@ void CompareWithPreviews(const char* seconds, const std::string& suffix, double 
 TEST(PreviewComparison, FirstFrameMatchesTheRenderOfTheRoomAndFire) { CompareWithPreviews("0", "_room", 5.0); }
 
 // The third frame of each flight (the first issues the queries that let the models show) against
-// the render of the whole room. That render also holds the light glows, which the particles have
-// not spawned yet, and lights the models per pixel where GL lights them per vertex: the bound
-// leaves room for those and still fails a mirrored view.
-TEST(PreviewComparison, ThirdFrameMatchesTheRenderOfTheWholeRoom) { CompareWithPreviews("0.02", "", 24.0); }
+// the render of the whole room. The bulbs' halos are there already (each lives one tick and is
+// spawned on every one), and the render draws them from the same definitions; it also holds
+// glows that stand in for the fire's and the snow's particles and the lamps' light, and lights
+// the models per pixel where GL lights them per vertex. The fireplace's view differs most (16
+// steps of red, 19 before the fir was remade); a mirrored view is 33 and more.
+TEST(PreviewComparison, ThirdFrameMatchesTheRenderOfTheWholeRoom) { CompareWithPreviews("0.02", "", 20.0); }
 
 // The room drawn at half the width and height and stretched over the frame is the same picture,
 // softer (the brick wall close up loses most, about 6 steps): a scene left in its corner or

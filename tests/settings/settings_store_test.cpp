@@ -260,8 +260,8 @@ TEST_F(SettingsStore, TemporariesOfAKilledSaveAreRemovedAtStart) {
 
 TEST_F(SettingsStore, TheRenderScaleIsReadAndASaveKeepsIt) {
     Settings settings;
-    LoadSettings(settings);  // the first run: no scale in the key
-    EXPECT_EQ(settings.renderScalePercent, 100u);
+    LoadSettings(settings);  // the first run: no scale in the key, so auto
+    EXPECT_EQ(settings.renderScalePercent, 0u);
     EXPECT_EQ(ReadFile(config_.RegistryFile()).find("Render scale"), std::string::npos);
 
     WriteFile(config_.RegistryFile(), std::string(kHead) + "\"Resolution:\"=dword:00000002\n"
@@ -271,6 +271,16 @@ TEST_F(SettingsStore, TheRenderScaleIsReadAndASaveKeepsIt) {
     settings.gamma = 1;
     SaveSettings(settings);  // as the dialog's OK does
     EXPECT_NE(ReadFile(config_.RegistryFile()).find("\"Render scale:\"=dword:00000032\n"), std::string::npos);
+
+    // A stored 0 is auto, as a key without the line is.
+    WriteFile(config_.RegistryFile(), std::string(kHead) + "\"Resolution:\"=dword:00000002\n"
+                                                          "\"Render scale:\"=dword:00000000\n");
+    LoadSettings(settings);
+    EXPECT_EQ(settings.renderScalePercent, 0u);
+    WriteFile(config_.RegistryFile(), std::string(kHead) + "\"Resolution:\"=dword:00000002\n");
+    settings.renderScalePercent = 50;
+    LoadSettings(settings);
+    EXPECT_EQ(settings.renderScalePercent, 0u);
 }
 
 }  // namespace

@@ -205,9 +205,10 @@ TEST(RoomModels, AnimatedPartsHangWhereTheProgramTurnsThem) {
     auto fir = layout::ParseModel(layout::ReadFile(kMain / "Models" / "fir.BSM"));
     std::map<std::string, int> perNode;
     for (const auto& a : fir.attachments) ++perNode[a.parent];
-    int most = 0;
-    for (const auto& [node, n] : perNode) most = std::max(most, n);
-    EXPECT_GE(most, 60);
+    int most = 0, all = 0;
+    for (const auto& [node, n] : perNode) most = std::max(most, n), all += n;
+    EXPECT_EQ(all, 72);
+    EXPECT_LT(most, 20);  // every bulb's glow spawned on every update
     bool env = false;
     for (const auto& me : fir.meshes) env |= !me.env.empty();
     EXPECT_TRUE(env);
@@ -267,7 +268,12 @@ TEST(RoomParticles, DefinitionsParseAndTheirSpritesExist) {
         first[name] = emitters[0];
     }
     EXPECT_EQ(first["Fire"].kind, 1);
-    EXPECT_EQ(first["grefirglow"].kind, 1);
+    // the bulbs' halos: billboards that live one tick (alpha 1 less 1.5 ticks of their rate)
+    for (const char* glow : {"grefirglow", "redfirglow", "yelfirglow"}) {
+        EXPECT_EQ(first[glow].kind, 0) << glow;
+        EXPECT_EQ(first[glow].alphaStart, 100.0f) << glow;
+        EXPECT_LT(first[glow].alphaStart - 1.5f * first[glow].alphaRate, 0.0f) << glow;
+    }
     EXPECT_EQ(first["snowfall"].kind, 0);
     EXPECT_EQ(first["snowfall"].frameCount, 4);
     EXPECT_EQ(first["locosteam"].kind, 0);
