@@ -8,18 +8,11 @@
 
 #include <string>
 
+#include "tests/support/windows/saver_path.h"
+
 #include "app/preview_picture.h"
 
 namespace {
-
-// The build folder as wine names it.
-std::string SaverPath() {
-    std::string path = std::string("Z:") + TV_BINARY_DIR + "/Tindervale.scr";
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
 
 HWND gChild = nullptr;  // the first child the host was told of
 

@@ -8,15 +8,9 @@
 
 #include <string>
 
-namespace {
+#include "tests/support/windows/saver_path.h"
 
-std::string SaverPath() {
-    std::string path = std::string("Z:") + TV_BINARY_DIR + "/Tindervale.scr";
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
+namespace {
 
 // The saver takes the foreground from a window of the test's own when its window comes up:
 // the test's window is told so, which tells the test without asking again and again.

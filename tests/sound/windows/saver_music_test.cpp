@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/sound/sound_fixture.h"
+#include "tests/support/windows/saver_path.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(SaverMusic, PlaysAndLeavesNoLibraryFileBehind) {
     DiskOutput device;
     DeleteFileA(device.path.c_str());
 
-    const std::string saver = std::string("Z:") + TV_BINARY_DIR + "/Tindervale.scr";
+    const std::string saver = SaverPath();
     std::string line = "\"" + saver + "\" /s";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
