@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -222,6 +223,12 @@ bool CreateOwnHostWindow(Renderer& renderer, const WindowPlace& place, const cha
     gHost.own = true;
     gHost.doubleBuffered = ConfigAttrib(display, gHost.config, GLX_DOUBLEBUFFER) != 0;
     XStoreName(display, gHost.window, title);
+    // The owner's process and machine, by which window managers and tools find a window's
+    // program (to end one that stops answering, for instance).
+    XSetWMProperties(display, gHost.window, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, gHost.window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     // Asked for by the user (-geometry), so window managers keep the place as given.
     XSizeHints* hints = XAllocSizeHints();
     if (hints) {

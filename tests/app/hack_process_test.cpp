@@ -167,41 +167,19 @@ TEST_F(HackProcess, AWindowThatDoesNotExistEndsWithStatusOne) {
     EXPECT_EQ(ExitStatusWithin(pid, 30000), 1);
 }
 
-// The top-level window named "Tindervale" that -window made, or 0.
-Window FindOwnWindow(Display* display) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::string(name) == "Tindervale") found = children[i];
-            XFree(name);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
 // A command line of the kind daemons keep for other hacks: the display named by -display
 // (the environment's is wrong), the window where -geometry puts it, the ignored words taken.
 TEST_F(HackProcess, OtherHacksWordsRunAndGeometryPlacesTheWindow) {
     const char* real = std::getenv("DISPLAY");
     ASSERT_NE(real, nullptr);
+    // Found by its owner: other test programs' windows come and go on the same display.
+    testsupport::WindowWatch watch;
     pid = SpawnHack({"-window", "-display", real, "-geometry", "200x150+30+40", "-delay", "20000", "-visual",
                      "default", "-install", "-mono", "-pair", "-no-music"},
                     {"DISPLAY=:99999", "XSCREENSAVER_WINDOW="});
     ASSERT_GT(pid, 0);
-    Window own = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!own && std::chrono::steady_clock::now() < end) {
-        own = FindOwnWindow(display);
-        if (!own) {
-            ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the hack ended before making its window";
-        }
-    }
-    ASSERT_NE(own, 0u);
+    ASSERT_TRUE(watch.WaitForMappedWindow(pid, 60000)) << "the hack made no window";
+    const Window own = watch.mappedWindow();
     XWindowAttributes a{};
     ASSERT_TRUE(XGetWindowAttributes(display, own, &a));
     EXPECT_EQ(a.width, 200);

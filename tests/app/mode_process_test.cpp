@@ -18,7 +18,6 @@
 
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -200,49 +199,30 @@ TEST(PreviewProcess, WithoutADisplayThePreviewSaysSoAndEnds) {
 }
 
 // ---------------------------------------------------------------------------- dialog
-// The process that says it owns the window; other tests may map windows meanwhile.
-pid_t WindowPid(Display* d, Window window) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    pid_t pid = -1;
-    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32) {
-        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
-    }
-    if (data) XFree(data);
-    return pid;
-}
-
 TEST(DialogProcess, ClosingTheDialogWindowEndsTheModeWithoutSaving) {
-    Connection c;
-    Display* d = c.display;
-    ASSERT_NE(d, nullptr);
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    XSync(d, False);
-
     std::vector<std::string> environment = FreshConfig("dialog");
     fs::path registry = fs::path(environment[0].substr(16)) / "Quorvane/Tindervale/registry.reg";
     for (const std::vector<std::string>& args : {std::vector<std::string>{"/c"}, {}}) {
+        // Found by its owner: other tests may map windows meanwhile.
+        testsupport::WindowWatch watch;
+        Display* d = static_cast<Display*>(watch.display());
+        ASSERT_NE(d, nullptr);
         pid_t saver = SpawnSaver(args, environment);
         ASSERT_GT(saver, 0);
-        std::optional<XEvent> mapped =
-            NextEvent(d, [&](const XEvent& e) { return e.type == MapNotify && WindowPid(d, e.xmap.window) == saver; });
-        ASSERT_TRUE(mapped);
+        ASSERT_TRUE(watch.WaitForMappedWindow(saver, kTimeoutMs));
+        const Window dialog = watch.mappedWindow();
         std::string before = ReadFile(registry);
         EXPECT_FALSE(before.empty());
 
         // The close request a window manager sends for the title-bar button.
         XEvent close{};
         close.xclient.type = ClientMessage;
-        close.xclient.window = mapped->xmap.window;
+        close.xclient.window = dialog;
         close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
         close.xclient.format = 32;
         close.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
         close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, mapped->xmap.window, False, NoEventMask, &close);
+        XSendEvent(d, dialog, False, NoEventMask, &close);
         XFlush(d);
         EXPECT_EQ(ExitStatusWithin(saver, kTimeoutMs), 1);
         EXPECT_EQ(ReadFile(registry), before);

@@ -156,8 +156,17 @@ TEST(SaverProcess, AContextThatCannotDrawEndsTheModeAndSaysSo) {
     XCloseDisplay(display);
 }
 
+// Windows of other tests on the display may be gone by the time they are looked at: such a
+// request's BadWindow must not end the test through Xlib's default handler.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // Blocks until a window named `title` is mapped on the display; false after `timeoutMs`.
 bool WaitForWindowNamed(Display* display, const char* title, int timeoutMs) {
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    struct Restore {
+        XErrorHandler handler;
+        ~Restore() { XSetErrorHandler(handler); }
+    } restore{previous};
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         while (XPending(display)) {
@@ -227,8 +236,6 @@ TEST(SaverProcess, AQuitSignalAtTheFirstMomentEndsTheRun) {
 // The window's _NET_WM_ICON as width, height and pixels; waits for the property to be set
 // (it may come just after the window is mapped).
 // A window that goes away meanwhile gives no icon instead of Xlib's exit on BadWindow.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
 std::vector<unsigned long> WindowIcon(Display* display, Window window, int timeoutMs) {
     const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
     XErrorHandler previous = XSetErrorHandler(IgnoreXError);

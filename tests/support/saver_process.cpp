@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include <string_view>
@@ -22,6 +23,26 @@ extern char** environ;
 namespace testsupport {
 
 namespace {
+
+// Children not yet reaped. A test program that ends early (a failed assertion's exit, Xlib's
+// default error handler) kills them on its way out: a child left running would keep the
+// test's output open and hold the test runner until its timeout.
+std::vector<pid_t>& LiveChildren() {
+    static std::vector<pid_t> children;
+    return children;
+}
+
+void KillLiveChildren() {
+    for (pid_t pid : LiveChildren()) kill(pid, SIGKILL);
+}
+
+void Track(pid_t pid) {
+    static const bool registered = std::atexit(KillLiveChildren) == 0;
+    (void)registered;
+    LiveChildren().push_back(pid);
+}
+
+void Untrack(pid_t pid) { std::erase(LiveChildren(), pid); }
 
 pid_t SpawnWith(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& environment, const posix_spawnattr_t* attributes,
@@ -47,6 +68,7 @@ pid_t SpawnWith(const std::string& program, const std::vector<std::string>& args
     envp.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), actions, attributes, argv.data(), envp.data()) != 0) return -1;
+    Track(pid);
     return pid;
 }
 
@@ -104,6 +126,7 @@ pid_t SpawnHackWithErrors(const std::vector<std::string>& args, const std::vecto
 int ExitStatus(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
+    Untrack(pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
