@@ -33,11 +33,10 @@ inline constexpr size_t kTripleBytes = 12;  // a vector, a texture vertex or a f
 // The least a mesh is taken to need before its count is trusted: five empty strings (both
 // optional names counted), the two flags and the fixed fields.
 inline constexpr size_t kMinMeshBytes = 5 * 4 + 2 + 2 * 4 + 4 * 4 + kTripleBytes;
-// The least an attachment is taken to need: its fixed fields and two empty strings take 40
-// bytes; the reader has always asked for 44.
-inline constexpr size_t kMinAttachmentBytes = 44;
+// The least an attachment can take: its fixed fields and two empty strings.
+inline constexpr size_t kMinAttachmentBytes = kTripleBytes + 2 * 4 + 4 * 4 + 4;
 inline constexpr uint32_t kEmitterAttachment = 2;  // kind: spawns the emitters it names
-static_assert(kMinMeshBytes == 58);
+static_assert(kMinMeshBytes == 58 && kMinAttachmentBytes == 40);
 
 struct Mesh {
     std::string texture;

@@ -185,6 +185,13 @@ TEST(BsmReader, ExtraTextureFacesAreReadAndIgnored) {
     EXPECT_EQ(m.attachments.size(), 1u);
 }
 
+TEST(BsmReader, AttachmentsOfTheLeastSizeEndingTheFileAreRead) {
+    const BsmAttachment bare{.name = "", .parent = ""};
+    Model m;
+    ASSERT_TRUE(ParseBsmModel(EncodeBsm({Triangle("Hull", "Scene Root")}, {bare, bare, bare}), m));
+    EXPECT_EQ(m.attachments.size(), 3u);
+}
+
 TEST(BsmReader, AFileCutAtAnyOffsetIsMissingNeverPartial) {
     BsmMesh lit = Triangle("Hull", "Scene Root");
     lit.environment = "tex_env.tga";
