@@ -4,8 +4,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -100,14 +103,24 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
     return children;
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The saver's start-up as far as the display goes: the window at the mode, which starts the
-// guard and switches, and the gamma of a dark setting. Then it waits to be killed.
-pid_t StartSwitchingSaver(int width, int height) {
+// guard and switches, and the gamma of a dark setting. Then it waits to be killed. Its
+// standard error, and so the guard's, goes to `errorFile`.
+pid_t StartSwitchingSaver(int width, int height, const std::string& errorFile) {
     int ready[2];
     if (pipe(ready) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(ready[0]);
+        const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (error >= 0) dup2(error, 2);
         gRenderer.bitsPerPixel = 32;
         gRenderer.fullScreen = true;
         gRenderer.window = CreateSaverWindow("Tindervale", width, height);
@@ -146,6 +159,7 @@ protected:
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        prctl(PR_SET_CHILD_SUBREAPER, 1);  // the guard outlives the saver and is ours to wait for
         Calibrate(display);
         before = Read(display);
         ASSERT_FALSE(before.crtcs.empty());
@@ -153,11 +167,28 @@ protected:
     }
     void TearDown() override {
         if (display) XCloseDisplay(display);
+        std::remove(errors.c_str());
+    }
+
+    // Kills the saver by the signal and waits for its guard to finish.
+    void KillAndWaitForTheGuard(pid_t saver, int signal) {
+        const std::vector<pid_t> guards = ChildrenOf(saver);
+        EXPECT_EQ(guards.size(), 1u);
+        kill(saver, signal);
+        int status = 0;
+        waitpid(saver, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        for (pid_t guard : guards) {
+            int guardStatus = -1;
+            waitpid(guard, &guardStatus, 0);
+            EXPECT_TRUE(WIFEXITED(guardStatus) && WEXITSTATUS(guardStatus) == 0);
+        }
     }
 
     static testsupport::DummyXorg* server;
     Display* display = nullptr;
     DisplayRecord before;
+    const std::string errors = "/tmp/display-guard-" + std::to_string(getpid()) + ".err";
 };
 testsupport::DummyXorg* DisplayGuard::server = nullptr;
 
@@ -169,29 +200,77 @@ TEST_F(DisplayGuard, ModeScreenSizeAndRampsComeBackAfterTheSaverDies) {
         {800, 600, SIGKILL}, {800, 600, SIGSEGV}, {1280, 1024, SIGKILL}, {1280, 1024, SIGSEGV},
         {800, 600, SIGKILL}, {1280, 1024, SIGSEGV},  // and once more: each run starts from the last
     };
-    prctl(PR_SET_CHILD_SUBREAPER, 1);  // the guard outlives the saver and is ours to wait for
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " then signal " +
                      std::to_string(c.signal));
-        const pid_t saver = StartSwitchingSaver(c.width, c.height);
+        const pid_t saver = StartSwitchingSaver(c.width, c.height, errors);
         ASSERT_GT(saver, 0);
         const DisplayRecord during = Read(display);
         EXPECT_EQ(during.crtcs[0].width, unsigned(c.width)) << "the mode did not switch: " << during;
         EXPECT_NE(during, before);
-        const std::vector<pid_t> guards = ChildrenOf(saver);
-        EXPECT_EQ(guards.size(), 1u);
-        kill(saver, c.signal);
-        int status = 0;
-        waitpid(saver, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
-        for (pid_t guard : guards) {
-            int guardStatus = -1;
-            waitpid(guard, &guardStatus, 0);
-            EXPECT_TRUE(WIFEXITED(guardStatus) && WEXITSTATUS(guardStatus) == 0);
-        }
+        KillAndWaitForTheGuard(saver, c.signal);
         EXPECT_EQ(Read(display), before);
+        EXPECT_EQ(ReadText(errors), "") << "a full restore has nothing to report";
         Calibrate(display);  // a failed case must not spoil the next
     }
+}
+
+// A mode that is gone by the time the guard runs cannot come back; the guard says so and
+// still puts back the screen size and the ramps.
+TEST_F(DisplayGuard, WhatCannotBeRestoredIsReportedAndTheRestIsStillDone) {
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    ASSERT_TRUE(res && res->ncrtc > 0 && res->noutput > 0);
+    const RRCrtc crtc = res->crtcs[0];
+    RROutput output = res->outputs[0];
+    char name[] = "guard-only";
+    XRRModeInfo info{};
+    info.width = 960;
+    info.height = 720;
+    info.dotClock = 55750000;
+    info.hSyncStart = 1016, info.hSyncEnd = 1112, info.hTotal = 1264;
+    info.vSyncStart = 723, info.vSyncEnd = 727, info.vTotal = 746;
+    info.name = name;
+    info.nameLength = sizeof name - 1;
+    const RRMode mode = XRRCreateMode(display, DefaultRootWindow(display), &info);
+    XRRAddOutputMode(display, output, mode);
+    XRRSetScreenSize(display, DefaultRootWindow(display), 960, 720, 254, 190);
+    ASSERT_EQ(XRRSetCrtcConfig(display, res, crtc, CurrentTime, 0, 0, mode, RR_Rotate_0, &output, 1),
+              RRSetConfigSuccess);
+    XRRSetScreenSize(display, DefaultRootWindow(display), 960, 720, 254, 190);
+    XSync(display, False);
+    Calibrate(display);
+    const DisplayRecord desktop = Read(display);
+    ASSERT_EQ(desktop.width, 960u);
+
+    const pid_t saver = StartSwitchingSaver(800, 600, errors);
+    ASSERT_GT(saver, 0);
+    XRRDeleteOutputMode(display, output, mode);
+    XRRDestroyMode(display, mode);
+    XSync(display, False);
+    KillAndWaitForTheGuard(saver, SIGKILL);
+
+    DisplayRecord after = Read(display);
+    EXPECT_EQ(after.width, desktop.width);
+    EXPECT_EQ(after.height, desktop.height);
+    EXPECT_EQ(after.crtcs[0].width, 800u) << "the mode is gone: the saver's stays";
+    EXPECT_EQ(after.crtcs[0].red, desktop.crtcs[0].red);
+    EXPECT_EQ(after.crtcs[0].blue, desktop.crtcs[0].blue);
+    const std::string said = ReadText(errors);
+    EXPECT_NE(said.find("Tindervale: display guard: the mode of CRTC 0x"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    // The desktop as the other cases expect it.
+    XRRScreenResources* now = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    for (int i = 0; now && i < now->nmode; ++i) {
+        if (now->modes[i].width == 1024 && now->modes[i].height == 768) {
+            XRRSetCrtcConfig(display, now, crtc, CurrentTime, 0, 0, now->modes[i].id, RR_Rotate_0, &output, 1);
+            break;
+        }
+    }
+    XRRSetScreenSize(display, DefaultRootWindow(display), 1024, 768, 271, 203);
+    if (now) XRRFreeScreenResources(now);
+    XRRFreeScreenResources(res);
+    XSync(display, False);
 }
 
 }  // namespace
