@@ -24,12 +24,13 @@ namespace testsupport {
 
 namespace {
 
-// Children not yet reaped. A test program that ends early (a failed assertion's exit, Xlib's
-// default error handler) kills them on its way out: a child left running would keep the
-// test's output open and hold the test runner until its timeout.
+// Children not yet reaped. A test program that exits early (Xlib's default error handler
+// exits, for one) kills them on its way out: a child left running would keep the test's
+// output open and hold the test runner until its timeout.
 std::vector<pid_t>& LiveChildren() {
-    static std::vector<pid_t> children;
-    return children;
+    // Never destroyed: the exit handler below may run after static objects are gone.
+    static auto* children = new std::vector<pid_t>;
+    return *children;
 }
 
 void KillLiveChildren() {
