@@ -174,6 +174,10 @@ TEST(Monitors, TheRoomOnTheScreenThatDisplayNames) {
     EXPECT_EQ(UniformColour(display, whole, first), 0xffffff) << "screen 0 was drawn on";
 
     EXPECT_EQ(testsupport::PressKeyUntilExit(saver, testsupport::kKeyA, second), 1);
+    // Xvfb aborts in its own shutdown when the pointer stays on a second screen where a
+    // window had hidden it: the pointer goes back to screen 0 first.
+    XWarpPointer(display, None, first, 0, 0, 0, 0, 0, 0);
+    XSync(display, False);
     XCloseDisplay(display);
     fs::remove_all(config);
 }
