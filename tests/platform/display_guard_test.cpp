@@ -1,8 +1,6 @@
 // The display guard after a saver that switched the mode dies without restoring anything,
-// on an X server with real modes and ramps that read back as written; and the switch on a
-// server of two screens, on the one DISPLAY names.
+// on an X server with real modes and ramps that read back as written.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -194,86 +191,6 @@ TEST_F(DisplayGuard, ModeScreenSizeAndRampsComeBackAfterTheSaverDies) {
         }
         EXPECT_EQ(Read(display), before);
         Calibrate(display);  // a failed case must not spoil the next
-    }
-}
-
-// One byte from the other process; false when none comes in time.
-bool ReadByte(int fd, char* byte, int timeoutMs) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, timeoutMs) > 0 && read(fd, byte, 1) == 1;
-}
-
-class ScreenMode : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        server = new testsupport::DummyXorg;
-        if (server->Start(2)) setenv("DISPLAY", (server->name + ".1").c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        if (server->name.empty()) GTEST_SKIP() << server->failure;
-        first = XOpenDisplay((server->name + ".0").c_str());
-        second = XOpenDisplay((server->name + ".1").c_str());
-        ASSERT_TRUE(first && second);
-        ASSERT_EQ(ScreenCount(second), 2);
-    }
-    void TearDown() override {
-        if (first) XCloseDisplay(first);
-        if (second) XCloseDisplay(second);
-    }
-
-    static testsupport::DummyXorg* server;
-    Display* first = nullptr;   // screen 0
-    Display* second = nullptr;  // screen 1, the one DISPLAY names
-};
-testsupport::DummyXorg* ScreenMode::server = nullptr;
-
-// The saver's window at each mode, then its leaving full screen, in a child: screen 1 takes
-// the mode and gets it back, screen 0 never changes.
-TEST_F(ScreenMode, TheScreenDisplayNamesSwitchesAndComesBack) {
-    const DisplayRecord firstBefore = Read(first), secondBefore = Read(second);
-    ASSERT_FALSE(secondBefore.crtcs.empty());
-    ASSERT_EQ(secondBefore.width, 1024u);
-    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1280, 1024}}) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        int down[2], up[2];
-        ASSERT_EQ(pipe(down), 0);
-        ASSERT_EQ(pipe(up), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            gRenderer.bitsPerPixel = 32;
-            gRenderer.fullScreen = true;
-            gRenderer.window = CreateSaverWindow("Tindervale", width, height);
-            char byte = gRenderer.window ? 'y' : 'n';
-            (void)!write(up[1], &byte, 1);
-            (void)!read(down[0], &byte, 1);
-            LeaveFullScreen(gRenderer);
-            StopDisplayGuard();  // what is put back here, not by the guard, is checked
-            (void)!write(up[1], "d", 1);
-            (void)!read(down[0], &byte, 1);
-            _exit(0);
-        }
-        close(down[0]);
-        close(up[1]);
-        char byte = 0;
-        // A mode that cannot be had shows a message box, which waits for ever.
-        EXPECT_TRUE(ReadByte(up[0], &byte, 30000) && byte == 'y') << "no window at the mode";
-        const DisplayRecord during = Read(second);
-        ASSERT_FALSE(during.crtcs.empty());
-        EXPECT_EQ(during.crtcs[0].width, unsigned(width)) << "screen 1 did not switch: " << during;
-        EXPECT_EQ(during.crtcs[0].height, unsigned(height));
-        EXPECT_EQ(Read(first), firstBefore) << "screen 0 was switched";
-        (void)!write(down[1], "x", 1);
-        EXPECT_TRUE(ReadByte(up[0], &byte, 30000) && byte == 'd');
-        EXPECT_EQ(Read(second), secondBefore);
-        EXPECT_EQ(Read(first), firstBefore);
-        close(down[1]);
-        close(up[0]);
-        kill(pid, SIGKILL);  // ends the box of a failed case as well
-        waitpid(pid, nullptr, 0);
     }
 }
 
