@@ -1,5 +1,6 @@
 // The message queue over SDL's events, translated to the window messages the procedures expect.
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <cstring>
 
@@ -87,6 +88,18 @@ bool Translate(const SDL_Event& event, Message* out) {
     }
 }
 
+// SDL's RandR layer lists the outputs of every X screen in screen order, each screen with its
+// own origin at (0,0), and puts a window on the first output whose area holds it: always
+// screen 0. Without RandR it knows one display, the screen DISPLAY names. Only a display
+// whose default screen is another one needs that.
+bool DefaultScreenIsFirst() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return true;
+    const bool first = DefaultScreen(display) == 0;
+    XCloseDisplay(display);
+    return first;
+}
+
 }  // namespace
 
 bool InitVideo() {
@@ -95,6 +108,7 @@ bool InitVideo() {
     // stay ours so that the display can be restored on SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!DefaultScreenIsFirst()) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     // Without a display SDL falls back to drivers that draw nowhere; a saver on one would
     // run unseen for ever, so they count as no display at all.

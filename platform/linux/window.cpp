@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/screen_mode.h"
 #include "platform/platform.h"
 
 namespace {
@@ -64,6 +65,7 @@ void RestoreDesktopAtExit() {
         SDL_SetWindowFullscreen(gRenderer.window, 0);
         os::ShowPointer(true);
     }
+    RestoreScreenMode();
     RestoreDisplayGamma();
     StopDisplayGuard();
 }
@@ -101,7 +103,7 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     const os::Monitor room = os::PrimaryMonitor(monitors);
     SDL_DisplayMode current{}, target{};
     uint32_t flags = SDL_WINDOW_BORDERLESS;
-    bool switchMode = false;
+    bool switchMode = false, switchOurselves = false;
     if (SDL_GetDesktopDisplayMode(0, &current) != 0) {
         os::ShowMessageBox("Could Not Enum Display Settings", "Error");
     } else if (width == current.w && height == current.h) {
@@ -111,6 +113,10 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
         // A monitor carved out of a larger output: a window over it, nothing to switch.
     } else if (FindDisplayMode(width, height, current, &target)) {
         switchMode = true;
+    } else if (ScreenOffersMode(width, height, room)) {
+        // A mode SDL does not know: its RandR layer is off on this display. A window of the
+        // mode's size at the CRTC's corner covers the CRTC once it has switched.
+        switchOurselves = true;
     } else {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
         os::PostQuit(0);
@@ -128,10 +134,11 @@ SDL_Window* CreateSaverWindow(const char* title, int32_t width, int32_t height) 
     XSetErrorHandler(previous);
     if (!window) return nullptr;
     // Before the mode changes, so that a saver killed at any moment gets its mode back.
-    if (switchMode) StartDisplayGuard();
+    if (switchMode || switchOurselves) StartDisplayGuard();
     if (monitors.size() > 1) CoverOtherMonitors(monitors, room);
-    if (switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
-                       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
+    if ((switchMode && (SDL_SetWindowDisplayMode(window, &target) != 0 ||
+                        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) ||
+        (switchOurselves && !SwitchScreenMode(width, height, room))) {
         os::ShowMessageBox("Display Mode Not Compatible", "Error");
         os::PostQuit(0);
     }
@@ -171,7 +178,8 @@ void DeleteWindowContext(Renderer& renderer) {
 }
 
 void LeaveFullScreen(Renderer& renderer) {
-    if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores the mode
+    if (renderer.window) SDL_SetWindowFullscreen(renderer.window, 0);  // restores SDL's mode
+    RestoreScreenMode();
 }
 
 void SwapSaverWindow(Renderer& renderer) { SDL_GL_SwapWindow(renderer.window); }

@@ -1,16 +1,20 @@
 // The full-screen saver on a screen of two monitors, the right one primary: the room on
-// the primary, the other covered black, and everything back as it was afterwards.
+// the primary, the other covered black, and everything back as it was afterwards. And on a
+// display of two screens: the room on the one DISPLAY names.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/private_display.h"
 #include "tests/support/saver_process.h"
+#include "tests/support/x_input.h"
 
 // Last: Xlib's macros would clash with the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
@@ -24,9 +28,8 @@ struct Region {
 };
 
 // Pixels of the region that are not pure white and not black: the saver's lettering.
-bool HasLettering(Display* display, const Region& r) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), r.x, r.y, unsigned(r.width),
-                              unsigned(r.height), AllPlanes, ZPixmap);
+bool HasLettering(Display* display, const Region& r, Window root) {
+    XImage* image = XGetImage(display, root, r.x, r.y, unsigned(r.width), unsigned(r.height), AllPlanes, ZPixmap);
     if (!image) return false;
     bool found = false;
     for (int y = 0; y < r.height && !found; ++y) {
@@ -40,9 +43,8 @@ bool HasLettering(Display* display, const Region& r) {
 }
 
 // The colour every pixel of the region has, or -1 when they differ.
-long UniformColour(Display* display, const Region& r) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), r.x, r.y, unsigned(r.width),
-                              unsigned(r.height), AllPlanes, ZPixmap);
+long UniformColour(Display* display, const Region& r, Window root) {
+    XImage* image = XGetImage(display, root, r.x, r.y, unsigned(r.width), unsigned(r.height), AllPlanes, ZPixmap);
     if (!image) return -1;
     long colour = long(XGetPixel(image, 0, 0) & 0xffffff);
     for (int y = 0; y < r.height && colour >= 0; y += 7) {
@@ -102,17 +104,80 @@ TEST(Monitors, TheRoomOnThePrimaryMonitorTheOtherBlackAndBothBackAfterwards) {
     pid_t saver = testsupport::SpawnSaver({"/s"}, {"DISPLAY=" + x.name, "XDG_CONFIG_HOME=" + config.string()});
     ASSERT_GT(saver, 0);
 
-    EXPECT_TRUE(PollFor(60, [&] { return HasLettering(display, rightCountdown); }));
-    EXPECT_FALSE(HasLettering(display, leftCountdown));
-    EXPECT_EQ(UniformColour(display, left), 0) << "the other monitor is not covered black";
-    EXPECT_NE(UniformColour(display, right), 0xffffff);
+    EXPECT_TRUE(PollFor(60, [&] { return HasLettering(display, rightCountdown, root); }));
+    EXPECT_FALSE(HasLettering(display, leftCountdown, root));
+    EXPECT_EQ(UniformColour(display, left, root), 0) << "the other monitor is not covered black";
+    EXPECT_NE(UniformColour(display, right, root), 0xffffff);
 
     kill(saver, SIGTERM);
     EXPECT_EQ(testsupport::ExitStatusWithin(saver, 30000), 1);
     XSync(display, False);
-    EXPECT_EQ(UniformColour(display, left), 0xffffff);
-    EXPECT_EQ(UniformColour(display, right), 0xffffff);
+    EXPECT_EQ(UniformColour(display, left, root), 0xffffff);
+    EXPECT_EQ(UniformColour(display, right, root), 0xffffff);
     EXPECT_EQ(DisplayWidth(display, 0), 2048);
+    XCloseDisplay(display);
+    fs::remove_all(config);
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The windows of `owner` (by their _NET_WM_PID) among the children of the root; one that
+// goes meanwhile is not counted.
+std::vector<Window> WindowsOf(Display* display, Window root, pid_t owner) {
+    const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    std::vector<Window> found;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) count = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data) == Success && data && format == 32 && items == 1 &&
+            pid_t(*reinterpret_cast<const unsigned long*>(data)) == owner) {
+            found.push_back(children[i]);
+        }
+        if (data) XFree(data);
+    }
+    if (children) XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+TEST(Monitors, TheRoomOnTheScreenThatDisplayNames) {
+    testsupport::PrivateDisplay x;
+    ASSERT_TRUE(x.Start("1024x768x24", 2));
+    const std::string second = x.name + ".1";
+    Display* display = XOpenDisplay(second.c_str());
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(ScreenCount(display), 2);
+    const Window first = RootWindow(display, 0), root = RootWindow(display, 1);
+    for (int screen : {0, 1}) {  // white, so that the room shows wherever it goes
+        XSetWindowBackground(display, RootWindow(display, screen), WhitePixel(display, screen));
+        XClearWindow(display, RootWindow(display, screen));
+    }
+    XSync(display, False);
+
+    const Region whole{0, 0, 1024, 768}, countdown{0, 768 - 90, 400, 90};
+    const fs::path config = fs::temp_directory_path() / ("screens-" + std::to_string(getpid()));
+    fs::remove_all(config);
+    pid_t saver = testsupport::SpawnSaver({"/s"}, {"DISPLAY=" + second, "XDG_CONFIG_HOME=" + config.string()});
+    ASSERT_GT(saver, 0);
+
+    EXPECT_TRUE(PollFor(60, [&] { return HasLettering(display, countdown, root); }));
+    EXPECT_EQ(WindowsOf(display, root, saver).size(), 1u) << "the saver's window is not on screen 1";
+    EXPECT_TRUE(WindowsOf(display, first, saver).empty());
+    EXPECT_EQ(UniformColour(display, whole, first), 0xffffff) << "screen 0 was drawn on";
+
+    EXPECT_EQ(testsupport::PressKeyUntilExit(saver, testsupport::kKeyA, second), 1);
+    // Xvfb aborts in its own shutdown when the pointer stays on a second screen where a
+    // window had hidden it: the pointer goes back to screen 0 first.
+    XWarpPointer(display, None, first, 0, 0, 0, 0, 0, 0);
+    XSync(display, False);
     XCloseDisplay(display);
     fs::remove_all(config);
 }

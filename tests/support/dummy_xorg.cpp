@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "tests/support/saver_process.h"
 
@@ -18,13 +19,10 @@ namespace {
 constexpr const char* kServer = "/usr/bin/Xorg";
 constexpr const char* kDriver = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
 
-// The desktop mode first; the virtual size leaves room for the largest.
-constexpr const char* kConfig = R"(Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Monitor"
+// The desktop mode first; the virtual size leaves room for the largest. One device and
+// screen section for each X screen, side by side.
+std::string Config(int screens) {
+    std::string config = R"(Section "Monitor"
     Identifier "monitor"
     HorizSync 5.0 - 1000.0
     VertRefresh 5.0 - 200.0
@@ -32,9 +30,13 @@ Section "Monitor"
     Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
     Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
 EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
+)";
+    std::string layout = "Section \"ServerLayout\"\n    Identifier \"layout\"\n";
+    for (int i = 0; i < screens; ++i) {
+        const std::string n = std::to_string(i);
+        config += "Section \"Device\"\n    Identifier \"dummy" + n +
+                  "\"\n    Driver \"dummy\"\n    VideoRam 65536\nEndSection\n";
+        config += "Section \"Screen\"\n    Identifier \"screen" + n + "\"\n    Device \"dummy" + n + R"("
     Monitor "monitor"
     DefaultDepth 24
     SubSection "Display"
@@ -43,28 +45,33 @@ Section "Screen"
         Virtual 1280 1024
     EndSubSection
 EndSection
-Section "ServerLayout"
-    Identifier "layout"
-    Screen "screen"
-EndSection
+)";
+        layout += "    Screen " + n + " \"screen" + n + "\"";
+        if (i > 0) layout += " RightOf \"screen" + std::to_string(i - 1) + "\"";
+        layout += "\n";
+    }
+    return config + layout + R"(EndSection
 Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "AutoAddGPU" "false"
 EndSection
 )";
+}
 
 }  // namespace
 
-bool DummyXorg::Start() {
+bool DummyXorg::Start(int screens) {
     namespace fs = std::filesystem;
     if (access(kServer, X_OK) != 0 || access(kDriver, R_OK) != 0) {
         failure = "Xorg or its dummy video driver is not installed";
         return false;
     }
-    folder_ = (fs::temp_directory_path() / ("xorg-dummy-" + std::to_string(getpid()))).string();
+    static int started = 0;  // a folder for each server a test program starts
+    folder_ = (fs::temp_directory_path() /
+               ("xorg-dummy-" + std::to_string(getpid()) + "-" + std::to_string(started++))).string();
     std::error_code ignored;
     fs::create_directories(folder_ + "/conf.d", ignored);
-    std::ofstream(folder_ + "/xorg.conf") << kConfig;
+    std::ofstream(folder_ + "/xorg.conf") << Config(screens);
 
     int fds[2];
     if (pipe(fds) != 0) {

@@ -13,9 +13,9 @@ struct DummyXorg {
     std::string name;     // ":N", for DISPLAY
     std::string failure;  // why it did not start, for the skip message
 
-    // One 24-bit screen at 1024x768 that can switch to 800x600 and to 1280x1024. False, with
-    // `failure` set, when the server or its driver is missing or does not come up.
-    bool Start();
+    // `screens` X screens of 24 bits at 1024x768 that can switch to 800x600 and to 1280x1024.
+    // False, with `failure` set, when the server or its driver is missing or does not come up.
+    bool Start(int screens = 1);
     ~DummyXorg();
 
 private:

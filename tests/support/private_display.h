@@ -13,9 +13,9 @@ struct PrivateDisplay {
     pid_t server = -1;
     std::string name;  // ":N", for DISPLAY
 
-    // Starts Xvfb with one screen of that geometry ("2048x768x24"); false when it did not
-    // come up within the bound.
-    bool Start(const std::string& geometry);
+    // Starts Xvfb with `screens` screens of that geometry ("2048x768x24"); false when it did
+    // not come up within the bound.
+    bool Start(const std::string& geometry, int screens = 1);
     ~PrivateDisplay();
 };
 

@@ -155,9 +155,13 @@ int ExitStatusWithin(pid_t pid, int timeoutMs) {
     return ExitStatus(pid);
 }
 
-int PressKeyUntilExit(pid_t pid, unsigned long keysym) {
+int PressKeyUntilExit(pid_t pid, unsigned long keysym, const std::string& display) {
     for (int attempt = 0; attempt < 30; ++attempt) {
-        PressKey(keysym);
+        if (display.empty()) {
+            PressKey(keysym);
+        } else {
+            PressKeyOn(display, keysym);
+        }
         if (EndsWithin(pid, 2000)) return ExitStatus(pid);
     }
     kill(pid, SIGKILL);

@@ -29,8 +29,9 @@ int ExitStatus(pid_t pid);
 // test can never hang on it.
 int ExitStatusWithin(pid_t pid, int timeoutMs);
 // Presses the key until the process ends (a press can be lost while its window is still
-// being set up); returns its exit status, or -1 when it never ends.
-int PressKeyUntilExit(pid_t pid, unsigned long keysym);
+// being set up); returns its exit status, or -1 when it never ends. The key goes to the test
+// display, or to `display` when one is named.
+int PressKeyUntilExit(pid_t pid, unsigned long keysym, const std::string& display = {});
 
 // Watches the test display for the next window of one process to be mapped. Other test
 // programs share the display and map windows of their own meanwhile; the owner is known by

@@ -14,10 +14,11 @@ Display* Connection() {
     return display;
 }
 
-void Key(unsigned long keysym, bool down) {
-    Display* d = Connection();
+void Key(Display* d, unsigned long keysym, bool down) {
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, keysym), down, CurrentTime);
 }
+
+void Key(unsigned long keysym, bool down) { Key(Connection(), keysym, down); }
 
 }  // namespace
 
@@ -29,6 +30,20 @@ void PressKey(unsigned long keysym) {
     Key(keysym, true);
     Key(keysym, false);
     Flush();
+}
+
+void PressKeyOn(const std::string& display, unsigned long keysym) {
+    static std::string name;
+    static Display* d = nullptr;
+    if (!d || name != display) {
+        if (d) XCloseDisplay(d);
+        name = display;
+        d = XOpenDisplay(display.c_str());
+    }
+    if (!d) return;
+    Key(d, keysym, true);
+    Key(d, keysym, false);
+    XSync(d, False);
 }
 
 void PressChord(unsigned long held, unsigned long keysym) {

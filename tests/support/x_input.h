@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SDL_Window;
 
@@ -12,6 +13,8 @@ namespace testsupport {
 enum : unsigned long { kKeySpace = 0x20, kKeyA = 0x61, kKeyLeft = 0xff51, kKeyAltL = 0xffe9, kKeyF4 = 0xffc1, kKeyEscape = 0xff1b };
 
 void PressKey(unsigned long keysym);                // down and up
+// The same on a display of the test's own (":N" or ":N.S"), on a connection kept for it.
+void PressKeyOn(const std::string& display, unsigned long keysym);
 void PressChord(unsigned long held, unsigned long keysym);
 void SetLeftButton(bool down);
 void SetButton(unsigned button, bool down);  // 1 left, 2 middle, 3 right
