@@ -2,9 +2,11 @@
 #include <iconv.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "os/linux/message_box.h"
 #include "os/system.h"
 
 namespace os {
@@ -12,14 +14,18 @@ namespace os {
 namespace {
 // The toolkit shows a box from a child process of its own and waits for it. A saver killed
 // meanwhile must take the box with it: the child asks to be killed when its parent goes,
-// and goes at once if the parent has gone already.
+// and goes at once if the parent has gone already. A quit signal ends the box too, so the
+// toolkit's wait returns and the saver can quit: the child leaves its pid in a page both
+// processes share, where the signal handler finds it.
 volatile sig_atomic_t gShowingBox = 0;
 pid_t gBoxParent = 0;
+volatile pid_t* gBoxChild = nullptr;
 
 void TieBoxToParent() {
     if (!gShowingBox) return;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != gBoxParent) _exit(0);
+    if (gBoxChild) *gBoxChild = getpid();
 }
 
 void InstallForkHook() {
@@ -30,12 +36,22 @@ void InstallForkHook() {
 
 bool system::ShowMessageBox(const std::string& text, const std::string& caption) {
     InstallForkHook();
+    if (!gBoxChild) {
+        void* page = mmap(nullptr, sizeof(pid_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page != MAP_FAILED) gBoxChild = static_cast<pid_t*>(page);
+    }
+    if (gBoxChild) *gBoxChild = 0;
     gBoxParent = getpid();
     gShowingBox = 1;
     const int shown =
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
     gShowingBox = 0;
     return shown == 0;
+}
+
+void system::EndShownMessageBox() {
+    // SIGKILL: the child has the saver's own quit handlers, which would only take note.
+    if (gShowingBox && gBoxChild && *gBoxChild > 0) kill(*gBoxChild, SIGKILL);
 }
 
 std::string Cp1251ToUtf8(std::string_view text) {

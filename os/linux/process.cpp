@@ -1,4 +1,5 @@
 #include "os/os.h"
+#include "os/linux/message_box.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,7 +13,10 @@
 namespace os {
 
 namespace {
-void RequestQuit(int) { gRunMode = RunMode::Quit; }
+void RequestQuit(int) {
+    gRunMode = RunMode::Quit;
+    system::EndShownMessageBox();
+}
 }  // namespace
 
 void InstallQuitSignals() {

@@ -200,23 +200,32 @@ TEST(SaverProcess, TheMessageBoxEndsWithTheSaver) {
     ASSERT_NE(display, nullptr);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
-    pid_t saver = SpawnSaver({"/s"}, {"XDG_CONFIG_HOME=" + config.string()});
-    ASSERT_GT(saver, 0);
-    if (!WaitForWindowNamed(display, "Error", 30000)) {
-        kill(saver, SIGKILL);
-        ExitStatus(saver);
-        FAIL() << "no message box was shown";
-    }
-    std::ifstream list("/proc/" + std::to_string(saver) + "/task/" + std::to_string(saver) + "/children");
-    std::vector<int> boxes;
-    for (pid_t child; list >> child;) boxes.push_back(int(syscall(SYS_pidfd_open, child, 0)));
-    ASSERT_FALSE(boxes.empty()) << "the box is shown by a process of its own";
-    kill(saver, SIGKILL);
-    EXPECT_EQ(testsupport::ExitStatus(saver), 128 + SIGKILL);
-    for (int box : boxes) {
-        pollfd p{box, POLLIN, 0};
-        EXPECT_EQ(poll(&p, 1, 10000), 1) << "the box's process outlived the saver";
-        close(box);
+    // Killed, the saver takes the box with it; asked to quit, it ends the box and quits.
+    for (int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        pid_t saver = SpawnSaver({"/s"}, {"XDG_CONFIG_HOME=" + config.string()});
+        ASSERT_GT(saver, 0);
+        if (!WaitForWindowNamed(display, "Error", 30000)) {
+            kill(saver, SIGKILL);
+            ExitStatus(saver);
+            FAIL() << "no message box was shown";
+        }
+        std::ifstream list("/proc/" + std::to_string(saver) + "/task/" + std::to_string(saver) + "/children");
+        std::vector<int> boxes;
+        for (pid_t child; list >> child;) boxes.push_back(int(syscall(SYS_pidfd_open, child, 0)));
+        ASSERT_FALSE(boxes.empty()) << "the box is shown by a process of its own";
+        kill(saver, signal);
+        const int status = testsupport::ExitStatusWithin(saver, 30000);
+        if (signal == SIGKILL) {
+            EXPECT_EQ(status, 128 + SIGKILL);
+        } else {
+            EXPECT_TRUE(status >= 0 && status < 128) << "status " << status;
+        }
+        for (int box : boxes) {
+            pollfd p{box, POLLIN, 0};
+            EXPECT_EQ(poll(&p, 1, 10000), 1) << "the box's process outlived the saver";
+            close(box);
+        }
     }
     XCloseDisplay(display);
     std::filesystem::remove_all(config);
