@@ -136,4 +136,27 @@ TEST(SaverMusic, TheNextStartRemovesTheFileOfARunEndedBySigterm) {
     EXPECT_TRUE(LibraryFiles().empty());
 }
 
+// The session's end (log-off, shut-down; from Linux, wine's `wineboot --end-session`) asks
+// the saver's window, then tells it, and ends the process as soon as the window has been
+// told: the saver's shutdown runs while it is told, so no copy of the library is left, and
+// the process ends by itself.
+TEST(SaverMusic, TheSessionsEndRunsTheSaversShutdown) {
+    PrivateTempDir();
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quorvane\\Tindervale");  // a first run: music on
+    savertest::Saver saver;
+    ASSERT_TRUE(saver.Start("/s"));
+    HWND window = saver.Window();
+    ASSERT_TRUE(window) << "no saver window";
+    ASSERT_TRUE(savertest::Settled(window));
+    ASSERT_EQ(LibraryFiles().size(), 1u);
+
+    DWORD_PTR mayEnd = FALSE;
+    ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 30'000, &mayEnd));
+    EXPECT_TRUE(mayEnd) << "the saver holds up the session's end";
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30'000, &ignored);  // it ends meanwhile
+    EXPECT_EQ(saver.Wait(), 1u);
+    EXPECT_TRUE(LibraryFiles().empty());
+}
+
 }  // namespace
