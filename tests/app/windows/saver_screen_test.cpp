@@ -40,10 +40,10 @@ using savertest::Settled;
 // Cells of 32 pixels on a 1024x768 screen, 20 on the 640x480 previews.
 constexpr int kColumns = 32, kRows = 24;
 // Measured on this grid: the saver's screen once its fade-in is over lies 3 to 10 steps from
-// its path's preview, the frame tool's frames of every path in its first 3 s up to 10 (17 for
-// a path's very first frame, before the models show); another path's start is 39 and more
-// away, the loading picture 33 and more (34 as the screen shows it), a black screen 52 and
-// more.
+// its path's preview, the frame tool's frames of every path in its first 3 s up to 10 (up to
+// 23 for a path's very first frame, before the models show); another path's start is 39 and
+// more away, the loading picture 33 and more (34 as the screen shows it), a black screen 52
+// and more.
 constexpr double kBound = 20;
 // The last path ends every cycle and is never the first; its start is also the view the
 // loading picture shows, so it could not tell the two apart.
