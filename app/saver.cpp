@@ -56,7 +56,10 @@ void RunSaver() {
         os::LogLine("Sound initialized");
     }
 
+    // The status every way out of the saver's loop ends with.
+    os::SetSessionEndShutdown(ShutdownSaver, 1);
     RunMainLoop();
+    os::SetSessionEndShutdown(nullptr, 0);
     ShutdownSaver();
 }
 

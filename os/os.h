@@ -37,6 +37,12 @@ void SetEnvironmentValue(const std::string& name, const std::string& value);
 // SIGINT, SIGTERM and SIGHUP set gRunMode to Quit, so the running mode ends through its
 // normal shutdown and puts the desktop back as it was.
 void InstallQuitSignals();
+// The session's end (log-off, shut-down) on Windows: the system ends the process as soon as
+// the window it told returns, so the running mode's shutdown cannot wait for its loop.
+// EndSession, called from that window's procedure, runs the shutdown set here (once) and
+// ends the process with `code`.
+void SetSessionEndShutdown(void (*shutdown)(), int code);
+[[noreturn]] void EndSession();
 
 // ---------------------------------------------------------------------------- clocks
 // The performance counter counts nanoseconds of CLOCK_MONOTONIC on Linux and is the system's

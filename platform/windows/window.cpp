@@ -31,6 +31,11 @@ LRESULT CALLBACK SaverClassProcedure(HWND window, UINT message, WPARAM wParam, L
             // Sent by the system (Alt+F4, the task list): the saver's own procedure decides.
             os::DeliverMessage(os::Message{WindowNumber(window), os::msg::Close, 0, 0});
             return 0;
+        case WM_ENDSESSION:
+            // Log-off or shut-down: once this returns, the process is ended without its loop
+            // coming round again.
+            if (wParam) os::EndSession();
+            return 0;
         case WM_SYSCOMMAND:
             // A screensaver does not start itself again, nor let the monitor sleep under it.
             if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;

@@ -73,7 +73,8 @@ size_t FileSize(const std::string& path) {
 
 // A folder of this program's own inside the system's temporary folder, made the temporary
 // folder of the process, so that counting the loader's files is not disturbed by other
-// programs running beside it.
+// programs running beside it. A new wine server hands out the same process numbers again,
+// so what an earlier run with this number left (a failed test's) is removed first.
 std::string PrivateTempDir() {
     static const std::string dir = [] {
         char folder[MAX_PATH + 1];
@@ -81,6 +82,14 @@ std::string PrivateTempDir() {
         if (length == 0 || length > MAX_PATH) throw std::runtime_error("GetTempPath");
         const std::string made = std::string(folder) + "sound-" + std::to_string(GetCurrentProcessId());
         CreateDirectoryA(made.c_str(), nullptr);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((made + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((made + "\\" + found.cFileName).c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
         SetEnvironmentVariableA("TMP", made.c_str());
         SetEnvironmentVariableA("TEMP", made.c_str());
         return made;
