@@ -11,12 +11,22 @@
 // same frames. Its
 // counters, per frame: mean_ms (the mean over all timed frames), worst_ms (the moment whose
 // frames take longest on average), cpu_ms (CPU time of every thread of the process, the
-// rasterizer's included: steadier than the rate on a loaded machine), camK_ms per camera path,
+// rasterizer's included: steadier than the rate on a loaded machine), main_ms (the CPU time of
+// the thread that issues the frame: our code, the driver's vertex work and binning, which the
+// rasterizer's threads wait for), camK_ms per camera path,
 // and the same mean and worst in units of BM_FullScreenLayer (layers_mean, layers_worst), the
 // layer timed again after every frame timed (unit_ms, its mean), so that a machine whose load
 // changes during the run still counts each frame in what a layer cost at the same time. A script
 // reads them from --benchmark_format=json (or --benchmark_out). With FRAME_BENCH_MOMENTS set
 // in the environment, each moment's figures go to the standard error as well.
+//
+// FRAME_BENCH_LEAVE_OUT takes a comma-separated list of what every frame of the run leaves
+// out, so that a run beside a plain one shows what that part costs: particles, glass, overlay,
+// opaque (the whole opaque pass), queries-twice (the occlusion queries issued a second time:
+// the difference is their cost; leaving them out would hide every model), object:NAME (opaque
+// objects whose name begins so), node:NAME (model nodes whose name begins so),
+// nearest-mipmap (every texture but the unit's sampled from one mipmap level) and list (prints
+// the objects and nodes there are). FRAME_BENCH_COUNT adds the driver's own counts (below).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
@@ -27,8 +37,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "effects/effects.h"
+#include "models/models.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "scene/scene.h"
@@ -38,6 +51,7 @@
 namespace {
 
 bool gOpen = false;
+bool gCountShading = false;  // see BeginShadingCount
 
 constexpr std::array<float, 4> kMoments = {0.10f, 0.35f, 0.60f, 0.85f};
 // Frames drawn before a moment's timed frames: most of them with the room at a quarter of the
@@ -54,7 +68,87 @@ double ProcessCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The calling thread's alone: the driver's vertex work and binning, which the rasterizer's
+// threads wait for, and ours.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// ---------------------------------------------------------------------------- leaving out
+std::vector<std::string> gLeftOutObjects;
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+void DrawOpaquePassLeavingOut() {
+    std::erase_if(gScene.opaqueVisible, [](const SceneObject* object) {
+        return std::any_of(gLeftOutObjects.begin(), gLeftOutObjects.end(),
+                           [&](const std::string& name) { return StartsWith(object->name, name); });
+    });
+    DrawOpaquePass(gScene);
+}
+
+void IssueQueriesTwice() {
+    IssueOcclusionQueries(gScene);
+    IssueOcclusionQueries(gScene);
+}
+
+// A node left out keeps its place in the tree and its emitters; only its triangles go.
+void LeaveOutNodes(std::string_view prefix) {
+    for (const auto& object : gScene.objects) {
+        if (!object->modelInstance) continue;
+        for (ModelNode& node : object->modelInstance->nodes)
+            if (StartsWith(node.name, prefix)) node.indexCount = 0;
+    }
+}
+
+void ApplyLeaveOuts() {
+    const char* list = std::getenv("FRAME_BENCH_LEAVE_OUT");
+    if (!list) return;
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        const size_t comma = std::min(rest.find(','), rest.size());
+        const std::string_view item = rest.substr(0, comma);
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+        if (item == "particles") {
+            gFramePasses.updateParticles = nullptr;
+            gFramePasses.drawParticles = nullptr;
+            gWorldHooks.spawnEmitters = nullptr;
+        } else if (item == "glass") {
+            gFramePasses.drawGlassPass = nullptr;
+        } else if (item == "overlay") {
+            gFramePasses.drawOverlay = nullptr;
+        } else if (item == "opaque") {
+            gFramePasses.drawOpaquePass = nullptr;
+        } else if (item == "queries-twice") {
+            gFramePasses.issueQueries = IssueQueriesTwice;
+        } else if (StartsWith(item, "object:")) {
+            gLeftOutObjects.emplace_back(item.substr(7));
+            gFramePasses.drawOpaquePass = DrawOpaquePassLeavingOut;
+        } else if (StartsWith(item, "node:")) {
+            LeaveOutNodes(item.substr(5));
+        } else if (item == "nearest-mipmap") {  // one mipmap level a sample instead of two
+            for (GLuint name = 1; name < 4096; ++name) {
+                if (!glIsTexture(name)) continue;
+                glBindTexture(GL_TEXTURE_2D, name);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+            }
+            InvalidateGlState();
+        } else if (item == "list") {  // what there is to leave out
+            for (const auto& object : gScene.objects) {
+                std::fprintf(stderr, "object %s\n", object->name.c_str());
+                if (object->modelInstance)
+                    for (const ModelNode& node : object->modelInstance->nodes)
+                        std::fprintf(stderr, "  node %s (%u indices)\n", node.name.c_str(), node.indexCount);
+            }
+        } else if (!item.empty()) {
+            std::fprintf(stderr, "FRAME_BENCH_LEAVE_OUT: nothing called %.*s\n", int(item.size()), item.data());
+        }
+    }
+}
 
 bool Open(benchmark::State& state) {
     if (gOpen) return true;
@@ -64,6 +158,8 @@ bool Open(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return false;
     }
+    ApplyLeaveOuts();
+    gCountShading = std::getenv("FRAME_BENCH_COUNT") && GLEW_ARB_pipeline_statistics_query;
     gOpen = true;
     return true;
 }
@@ -88,11 +184,33 @@ void StartMoment(int camera, float fraction, int frames) {
     gTransitionAlpha = 0;
 }
 
+// With FRAME_BENCH_COUNT set and the driver's pipeline statistics, each frame timed also
+// counts the fragments shaded and the primitives rasterized (fragments_M, primitives_k per
+// frame): the same frames give the same counts on a busy machine, where times wander.
+GLuint gShadingQueries[2] = {0, 0};
+
+void BeginShadingCount() {
+    if (!gShadingQueries[0]) glGenQueries(2, gShadingQueries);
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, gShadingQueries[0]);
+    glBeginQuery(GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, gShadingQueries[1]);
+}
+
+void EndShadingCount(double& fragments, double& primitives) {
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    glEndQuery(GL_CLIPPING_OUTPUT_PRIMITIVES_ARB);
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(gShadingQueries[0], GL_QUERY_RESULT, &n);
+    fragments += double(n);
+    glGetQueryObjectui64v(gShadingQueries[1], GL_QUERY_RESULT, &n);
+    primitives += double(n);
+}
+
 double TimeFullScreenLayer(int layers = 8);
 constexpr int kUnitLayersInFlight = 3;
 
 struct FlightFigures {
-    double totalMs = 0, worstMs = 0, cpuMs = 0;
+    double totalMs = 0, worstMs = 0, cpuMs = 0, mainMs = 0;
+    double fragments = 0, primitives = 0;  // counted by the driver, when asked for
     double unitFrameMs = 0;  // the local unit times the frames timed beside it, summed
     double worstLayers = 0;
     int frames = 0;
@@ -115,21 +233,27 @@ FlightFigures FlyOnce(float scale, int only = -1) {
             // The unit is timed again after every frame timed: on a machine whose load
             // changes, each frame is counted in what a layer cost at the same time.
             double ms = 0, unit = 0;
+            const double fragments0 = f.fragments;
             for (int i = 0; i < kTimedFrames; ++i) {
-                const double cpu0 = ProcessCpuSeconds(), t0 = Now();
+                const double cpu0 = ProcessCpuSeconds(), main0 = ThreadCpuSeconds(), t0 = Now();
+                if (gCountShading) BeginShadingCount();
                 DrawFrame();
+                if (gCountShading) EndShadingCount(f.fragments, f.primitives);
                 ms += (Now() - t0) * 1000;
                 f.cpuMs += (ProcessCpuSeconds() - cpu0) * 1000;
+                f.mainMs += (ThreadCpuSeconds() - main0) * 1000;
                 unit += TimeFullScreenLayer(kUnitLayersInFlight);
             }
             unit /= kTimedFrames;
+
             f.totalMs += ms;
             f.frames += kTimedFrames;
             f.worstMs = std::max(f.worstMs, ms / kTimedFrames);
             f.unitFrameMs += unit * kTimedFrames;
             if (std::getenv("FRAME_BENCH_MOMENTS"))
-                std::fprintf(stderr, "camera %d at %2.0f %%: %6.2f ms, %4.2f layers of %5.2f ms\n", k, double(fraction * 100),
-                             ms / kTimedFrames, ms / kTimedFrames / unit, unit);
+                std::fprintf(stderr, "camera %d at %2.0f %%: %6.2f ms, %4.2f layers of %5.2f ms, %5.2f M fragments\n", k,
+                             double(fraction * 100), ms / kTimedFrames, ms / kTimedFrames / unit, unit,
+                             (f.fragments - fragments0) / kTimedFrames / 1e6);
             f.worstLayers = std::max(f.worstLayers, ms / kTimedFrames / unit);
             f.cameraMs[size_t(k)] += ms;
             f.cameraFrames[size_t(k)] += kTimedFrames;
@@ -147,6 +271,9 @@ void RunFlight(benchmark::State& state, float scale, int only = -1) {
         state.SetIterationTime(f.totalMs / 1000);
         all.totalMs += f.totalMs;
         all.cpuMs += f.cpuMs;
+        all.mainMs += f.mainMs;
+        all.fragments += f.fragments;
+        all.primitives += f.primitives;
         all.frames += f.frames;
         all.worstMs = std::max(all.worstMs, f.worstMs);
         all.unitFrameMs += f.unitFrameMs;
@@ -158,6 +285,11 @@ void RunFlight(benchmark::State& state, float scale, int only = -1) {
     state.counters["mean_ms"] = mean;
     state.counters["worst_ms"] = all.worstMs;
     state.counters["cpu_ms"] = all.cpuMs / all.frames;
+    state.counters["main_ms"] = all.mainMs / all.frames;
+    if (gCountShading) {
+        state.counters["fragments_M"] = all.fragments / all.frames / 1e6;
+        state.counters["primitives_k"] = all.primitives / all.frames / 1e3;
+    }
     state.counters["fps"] = 1000 / mean;
     for (size_t k = 0; k < 5; ++k)
         if (all.cameraFrames[k]) state.counters["cam" + std::to_string(k) + "_ms"] = all.cameraMs[k] / all.cameraFrames[k];
@@ -192,6 +324,14 @@ double TimeFullScreenLayer(int layers) {
     GlDepthFunc(GL_LESS);
     GlDepthMask(true);
     GlTexEnvMode(GL_MODULATE);
+    // Trilinear by definition, whatever filter the room gives these textures.
+    GLint filters[2] = {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR};
+    const uint32_t textures[2] = {texture, lightmap};
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filters[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
     GlSetEnabled(GlCap::Texture2D, true);
     GlBindTexture(texture);
     GlSetSecondTexture(lightmap);
@@ -210,6 +350,10 @@ double TimeFullScreenLayer(int layers) {
     glFinish();
     const double ms = (Now() - t0) * 1000 / layers;
     GlSetSecondTexture(0);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filters[i]);
+    }
     InvalidateGlState();
     return ms;
 }

@@ -56,7 +56,8 @@ int32_t MaxGlLights();
 void AdvanceScene(Scene& scene, float dt);
 // The opaque and glass visible lists through the object-list pass. Each leaves the client
 // arrays off, no array buffer bound, the alpha test on (GREATER with its reference) and
-// lighting, blending and the depth function as the last object left them.
+// lighting, blending and the depth function as the last object left them. On the query path
+// the opaque pass counts each model's samples in the model's own query (see SceneObject).
 void DrawOpaquePass(Scene& scene);
 // The opaque pass as the world stands: no emitter spawns and no animation steps (the
 // camera-transition snapshot, drawn before the frame's own pass).
@@ -76,9 +77,10 @@ void MakeCameraCurrent(Scene& scene, int32_t index);
 // view frustum; emitters of visible instances are asked to spawn and the two visible lists
 // are rebuilt. Draws nothing; the frustum path leaves the camera applied.
 void ComputeVisibility(Scene& scene);
-// After the opaque pass, on the query path: next frame's queries, leaving fog and lighting
-// off, culling on, blending off, depth writes on and the blend function (SRC_ALPHA,
-// ONE_MINUS_SRC_ALPHA). Either way it leaves 2D texturing on with texture 0 bound.
+// After the opaque pass, on the query path: next frame's queries for the portals and the
+// boxes of the models that did not count their own draw, leaving fog and lighting off,
+// culling on, blending off, the alpha test on, depth writes on and the blend function
+// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA). Either way it leaves 2D texturing on with texture 0 bound.
 void IssueOcclusionQueries(Scene& scene);
 // Strictly inside the object's bounds on all three axes.
 bool CameraInside(const SceneObject& object, Vector3 camera);

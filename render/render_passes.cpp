@@ -13,13 +13,25 @@
 namespace {
 
 // What distinguishes the two uses of the object-list pass. Glass blends, so its order stays.
+// The frame's own opaque pass lets the models it draws count their samples for the next
+// frame's visibility; the snapshot's and the warm-up's draw the world without touching it.
 struct ObjectListPass {
     std::vector<SceneObject*> Scene::*list;
     float alphaReference;
     bool orderForDepth;
+    bool modelsCountSamples;
 };
-constexpr ObjectListPass kOpaquePass{&Scene::opaqueVisible, 0.001f, true};
-constexpr ObjectListPass kGlassPass{&Scene::glassVisible, 0.00001f, false};
+constexpr ObjectListPass kOpaquePass{&Scene::opaqueVisible, 0.001f, true, true};
+constexpr ObjectListPass kStillOpaquePass{&Scene::opaqueVisible, 0.001f, true, false};
+constexpr ObjectListPass kGlassPass{&Scene::glassVisible, 0.00001f, false, false};
+
+// A visible model's box passes samples over the model's own pixels as well as round them, and
+// the boxes were a quarter of all the fragments of a frame; the model's draw answers the same
+// question for what it covers (a sample of it shows), so it is counted in the model's query.
+bool CountsOwnSamples(const Scene& scene, const SceneObject& object, const ObjectListPass& pass) {
+    return pass.modelsCountSamples && scene.occlusionQueriesOn && object.isModelInstance && object.occlusionQuery &&
+           !object.boxNext;
+}
 
 // A draw written elsewhere (models, the animated fire) may set GL state without the record,
 // and leaves the second unit's coordinates off: a mesh after it binds the scene arrays again.
@@ -107,7 +119,14 @@ void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
         const bool hooked = object->isModelInstance || object->isAnimatedModel;
         if (!hooked && !arraysBound) BindSceneVertices(scene);
         arraysBound = !hooked;
+        const bool counts = CountsOwnSamples(scene, *object, pass);
+        if (counts) glBeginQueryARB(GL_SAMPLES_PASSED_ARB, object->occlusionQuery);
         DrawObject(*object);
+        if (counts) {
+            glEndQueryARB(GL_SAMPLES_PASSED_ARB);
+            object->queryIssued = 1;
+            object->countedByDraw = 1;
+        }
     }
     UnbindSceneVertices(scene);
     GlSetEnabled(GlCap::AlphaTest, true);
@@ -178,7 +197,7 @@ void AdvanceScene(Scene& scene, float dt) {
 
 void DrawStillOpaquePass(Scene& scene) {
     const WorldStandsStill still;
-    DrawOpaquePass(scene);
+    DrawObjectList(scene, kStillOpaquePass);
 }
 
 void MakeCameraCurrent(Scene& scene, int32_t index) {
@@ -211,8 +230,17 @@ void WarmUpScenePasses(Scene& scene) {
         scene.currentCamera = int32_t(k);
         GlSetEnabled(GlCap::Fog, fog);
         GlSetEnabled(GlCap::CullFace, true);
-        DrawOpaquePass(scene);
+        DrawObjectList(scene, kStillOpaquePass);
         DrawGlassPass(scene);
+        // The same draws counting samples, as the models do in the frame's opaque pass.
+        if (scene.occlusionQueriesOn) {
+            GLuint query = 0;
+            glGenQueriesARB(1, &query);
+            glBeginQueryARB(GL_SAMPLES_PASSED_ARB, query);
+            DrawObjectList(scene, kStillOpaquePass);
+            glEndQueryARB(GL_SAMPLES_PASSED_ARB);
+            glDeleteQueriesARB(1, &query);
+        }
     }
     for (const auto& object : scene.objects) object->visible = 0;
     scene.opaqueVisible.clear();

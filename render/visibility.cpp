@@ -113,15 +113,18 @@ void FrustumPath(Scene& scene, const Camera& camera) {
 }
 
 // Portals and the boxes of model instances, invisibly, each in its own query for the next
-// frame to read. They add black and write no depth; with colour writes off as well the
-// rasterizer only counts samples instead of blending every covered pixel with nothing.
+// frame to read. They would add black and write no depth; with colour writes off they change
+// no pixel, so nothing is blended, fogged or alpha tested either and the rasterizer only
+// tests depth and counts. A model that counted its own draw this frame needs no box: its
+// samples are the ones that show.
 void IssueQueries(Scene& scene, const Camera& camera) {
     GlColourMask(false);
     ApplyCamera(camera);
     GlSetEnabled(GlCap::Lighting, false);
     GlSetEnabled(GlCap::Texture2D, false);
     glColor4f(0, 0, 0, 1);
-    GlSetEnabled(GlCap::Blend, true);
+    GlSetEnabled(GlCap::Blend, false);
+    GlSetEnabled(GlCap::AlphaTest, false);
     GlBlendFunc(GL_SRC_ALPHA, GL_ONE);
     GlSetEnabled(GlCap::Fog, false);
     GlSetEnabled(GlCap::CullFace, true);
@@ -146,7 +149,7 @@ void IssueQueries(Scene& scene, const Camera& camera) {
     const float reach = NearPlaneReach();
     for (SceneObject* child : scene.childObjects) {
         if (!child->isModelInstance || !child->occlusionQuery) continue;
-        if (!child->parentVisible || !*child->parentVisible) continue;
+        if (!child->parentVisible || !*child->parentVisible || child->countedByDraw) continue;
         GlSetEnabled(GlCap::CullFace, EyeClearOfBox(camera.position, child->position, child->size, reach));
         glBeginQueryARB(GL_SAMPLES_PASSED_ARB, child->occlusionQuery);
         DrawSolidBox(child->position, child->size);
@@ -154,7 +157,7 @@ void IssueQueries(Scene& scene, const Camera& camera) {
         child->queryIssued = 1;
     }
     GlSetEnabled(GlCap::CullFace, true);
-    GlSetEnabled(GlCap::Blend, false);
+    GlSetEnabled(GlCap::AlphaTest, true);
     GlDepthMask(true);
     GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GlColourMask(true);
@@ -169,9 +172,17 @@ void QueryPath(Scene& scene, const Camera& camera) {
     }
     SpawnVisibleEmitters(scene);
     for (SceneObject* child : scene.childObjects) {
-        if (child->visible && child->isModelInstance) {
-            child->visible = QueryResult(child->occlusionQuery, child->queryIssued) != 0 ? 1 : 0;
+        if (!child->isModelInstance) continue;
+        if (child->visible) {
+            const bool seen = QueryResult(child->occlusionQuery, child->queryIssued) != 0;
+            // The model's own samples may all lie behind what was drawn after it, where its box
+            // still shows (an emitter above it, say): one frame more, and its box decides.
+            child->boxNext = !seen && child->countedByDraw;
+            child->visible = seen || child->boxNext ? 1 : 0;
+        } else {
+            child->boxNext = 0;
         }
+        child->countedByDraw = 0;
     }
     BuildVisibleLists(scene);
 }

@@ -142,6 +142,11 @@ struct SceneObject {
     std::vector<Quaternion> keyRotations;
     uint32_t occlusionQuery = 0;  // child objects, when the driver has queries
     uint8_t queryIssued = 0;      // set by visibility once begun: a query never begun is never read
+    // A model drawn in the opaque pass counts its own samples in its query instead of a box
+    // (countedByDraw, until the next frame's visibility reads it); one that counted none is
+    // drawn once more with its box queried (boxNext), which then decides as before.
+    uint8_t countedByDraw = 0;
+    uint8_t boxNext = 0;
     std::string modelName;        // models and the animated model: what the hooks built
     ModelInstancePtr modelInstance;
     AnimatedModelPtr animatedModel;

@@ -249,6 +249,31 @@ TEST_F(Visibility, QueriesShowModelInstancesFromTheSecondFrame) {
     EXPECT_EQ(t.modelsDrawn, std::vector<std::string>{"instance teddy"});
 }
 
+// A model drawn on the query path counts its own samples instead of drawing its box. The
+// fixture's models draw no pixels: a model whose draw counted none stays one frame more with
+// its box queried, and the box, which shows, keeps it drawn.
+TEST_F(Visibility, DrawnModelsCountTheirOwnSamplesAndFallBackToTheirBox) {
+    ASSERT_TRUE(GLEW_ARB_occlusion_query);
+    Furnish();
+    t.Link(true);
+    SceneObject* found = nullptr;
+    for (const auto& object : t.scene.objects)
+        if (object->name == "instance teddy") found = object.get();
+    ASSERT_NE(found, nullptr);
+    SceneObject& teddy = *found;
+    t.Frame();
+    EXPECT_EQ(teddy.countedByDraw, 0) << "not drawn: its box is queried";
+    for (int frame = 2; frame <= 5; ++frame) {
+        SCOPED_TRACE(frame);
+        t.Frame();
+        EXPECT_TRUE(t.Opaque("instance teddy"));
+        const bool countsItself = frame % 2 == 0;
+        EXPECT_EQ(teddy.countedByDraw, countsItself);
+        EXPECT_EQ(teddy.boxNext, !countsItself);
+    }
+    EXPECT_FALSE(t.Opaque("instance far"));
+}
+
 // Boxes are queried by their front faces where that decides the same; a box round the camera,
 // or one whose near face the near plane cuts away, shows only back faces and must still count.
 TEST_F(Visibility, QueriesSeeABoxRoundTheCameraAndOneTheNearPlaneCuts) {
@@ -349,8 +374,12 @@ TEST_F(Visibility, WarmUpDrawsEveryObjectAndLeavesNoTrace) {
     glClearColor(0.5f, 0.5f, 0.5f, 1);
     WarmUpScenePasses(t.scene);
     // Once with fog off (the first path starts in the room) and once with it on (the second
-    // starts far enough out for fog to show).
-    EXPECT_EQ(t.modelsDrawn, (std::vector<std::string>{"instance teddy", "instance far", "instance teddy", "instance far"}));
+    // starts far enough out for fog to show); with queries each opaque list once more while
+    // samples are counted, as the frame's models count theirs.
+    const std::vector<std::string> pass{"instance teddy", "instance far"};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4; ++i) expected.insert(expected.end(), pass.begin(), pass.end());
+    EXPECT_EQ(t.modelsDrawn, expected);
     EXPECT_TRUE(t.spawned.empty());
     EXPECT_NE(gWorldHooks.spawnEmitters, nullptr);
     EXPECT_EQ(gRenderer.clock.dt, 0.25f);

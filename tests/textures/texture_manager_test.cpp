@@ -194,6 +194,17 @@ TEST_F(TextureManagerTest, FollowsTheFallbackChainAndLogsEachStep) {
     }
 }
 
+// A software rasterizer samples one mipmap level: half the texture work for the same look.
+TEST_F(TextureManagerTest, SoftwareRendererSamplesTheNearestMipmapLevel) {
+    const bool software = gRenderer.softwareRenderer;
+    gRenderer.softwareRenderer = true;
+    const TextureState s = Inspect(GetTexture("", "Textures/brick.bmp", -1));
+    gRenderer.softwareRenderer = software;
+    EXPECT_EQ(s.minFilter, GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_EQ(s.magFilter, GL_LINEAR);
+    EXPECT_EQ(s.smallestLevel, 1);
+}
+
 TEST_F(TextureManagerTest, JpegTexturesKeepTheirColour) {
     for (auto [name, id] : {std::pair{"Textures/wall.jpg", -1}, {"Notification/loading.jpg", fixtures::kLoadingResource}}) {
         const Bytes texel = Inspect(GetTexture("", name, id)).FirstTexel();
