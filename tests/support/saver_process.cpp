@@ -97,16 +97,35 @@ pid_t SpawnSaver(const std::vector<std::string>& args, const std::vector<std::st
     return Spawn(std::string(TV_BINARY_DIR) + "/Tindervale.scr", args, environment);
 }
 
+namespace {
+
+std::string gHackFolder;
+void RemoveHackFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(gHackFolder, ignored);
+}
+
+}  // namespace
+
+// The link sits in a folder made for this test program alone. A folder named by the pid
+// would be shared: in a PID namespace every test program is pid 1, and a link left there by
+// another build (or the sanitizer build's by the normal one) would start that build's saver.
 std::string HackProgram() {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("hack-" + std::to_string(getpid()));
-    fs::path link = dir / "tindervale";
-    std::error_code ignored;
-    if (!fs::is_symlink(link, ignored)) {
-        fs::create_directories(dir, ignored);
-        fs::create_symlink(std::string(TV_BINARY_DIR) + "/Tindervale.scr", link, ignored);
-    }
-    return link.string();
+    static const std::string link = [] {
+        std::string dir = (fs::temp_directory_path() / "hack-XXXXXX").string();
+        if (!mkdtemp(dir.data())) return std::string();
+        gHackFolder = dir;
+        std::atexit(RemoveHackFolder);
+        std::error_code ignored;
+        // The daemon's test runs the hack as another user, who must reach the link.
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec, ignored);
+        const fs::path program = fs::path(dir) / "tindervale";
+        fs::create_symlink(std::string(TV_BINARY_DIR) + "/Tindervale.scr", program, ignored);
+        return program.string();
+    }();
+    return link;
 }
 
 pid_t SpawnHack(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
