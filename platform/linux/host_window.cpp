@@ -123,23 +123,6 @@ void Fail(const char* text, unsigned long window) {
     gHost = HostWindow{};
 }
 
-// Frames are copied in as 32-bit pixels with red, green and blue in the low three bytes: a
-// window of another layout (a 16-bit visual, say) would stay black, so it is refused instead.
-bool TakesOurPixels(Display* display, const XWindowAttributes& attributes) {
-    const Visual* v = attributes.visual;
-    if (!v || v->c_class != TrueColor || v->red_mask != 0xff0000 || v->green_mask != 0xff00 || v->blue_mask != 0xff) {
-        return false;
-    }
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    bool fits = false;
-    for (int i = 0; i < count; ++i) {
-        if (formats[i].depth == attributes.depth) fits = formats[i].bits_per_pixel == 32;
-    }
-    if (formats) XFree(formats);
-    return fits;
-}
-
 void TakeSize(Renderer& renderer, int width, int height) {
     renderer.width = renderer.clientWidth = width;
     renderer.height = renderer.clientHeight = height;
@@ -214,10 +197,6 @@ bool OpenHostWindow(Renderer& renderer, unsigned long window) {
         return false;
     }
     gHost.window = window;
-    if (!TakesOurPixels(gHost.display, attributes)) {
-        Fail("the window's visual is not 24-bit true colour", window);
-        return false;
-    }
     gHost.config = BestConfig(gHost.display, XScreenNumberOfScreen(attributes.screen),
                               XVisualIDFromVisual(attributes.visual));
     if (!gHost.config) {

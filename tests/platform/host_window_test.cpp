@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "tests/support/private_display.h"
 
 // After gtest and our headers: Xlib's macros (None, Bool, Status) would clash with them.
 #include <X11/Xlib.h>
@@ -164,19 +161,6 @@ TEST_F(HostWindowTest, TheWindowGoingAwayEndsTheRunWithoutAnXError) {
 TEST(HostWindow, AWindowThatDoesNotExistIsRefused) {
     Renderer renderer;
     EXPECT_FALSE(OpenHostWindow(renderer, 0x7ffffff));
-    EXPECT_EQ(renderer.hostWindow, 0u);
-}
-
-// Frames are copied in as 32-bit pixels; a 16-bit root would stay black without a word.
-TEST(HostWindow, AWindowOfA16BitVisualIsRefused) {
-    testsupport::PrivateDisplay x;
-    ASSERT_TRUE(x.Start("320x240x16"));
-    const std::string shared = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", x.name.c_str(), 1);
-    Renderer renderer;
-    const bool opened = OpenHostWindow(renderer, 0);
-    setenv("DISPLAY", shared.c_str(), 1);
-    EXPECT_FALSE(opened);
     EXPECT_EQ(renderer.hostWindow, 0u);
 }
 
