@@ -2,13 +2,6 @@
 // root window) or, for trials, a plain window of our own. SDL cannot follow a window it did
 // not create, so this path uses Xlib and GLX on the window's own visual, on a connection of
 // its own. The window is never mapped, moved, grabbed or restyled here: the host decides.
-//
-// The GL context is never bound to the host's window. The host can destroy it between any
-// two requests, and a driver that asks the server about a drawable that has gone (its size,
-// at the first draw after every swap or viewport change) may size or free its buffers from
-// an answer that never came. So the context stays on an unmapped window of our own, frames
-// are drawn into a framebuffer object, and each finished frame is copied into the host's
-// window with XPutImage: a core request whose error, once the window has gone, is harmless.
 #include <GL/glew.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
@@ -17,9 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -30,18 +21,13 @@ struct HostWindow {
     Window window = 0;
     bool own = false;  // made by CreateOwnHostWindow, destroyed by CloseHostWindow
     GLXFBConfig config = nullptr;
-    Visual* visual = nullptr;  // the window's, which the copied frames are written for
-    int depth = 0;
+    bool doubleBuffered = false;
     GLXContext context = nullptr;
-    // An unmapped window of our own on the same visual, the only drawable the context is
-    // ever bound to.
+    // An unmapped window of our own on the same visual: the context moves onto it when the
+    // host's window goes, so that what is still loaded and released never reaches a drawable
+    // the server no longer has.
     Window spare = 0;
     Colormap spareColormap = 0;
-    // The frame drawn off screen (colour, depth and stencil at the window's size), and what
-    // copies it into the window.
-    GLuint frame = 0, colourBuffer = 0, depthBuffer = 0;
-    GC gc = nullptr;
-    std::vector<uint32_t> readBack, rows;  // bottom row first as GL reads; top row first
     Atom deleteWindow = 0;
     double gammaExponent = 1.0;
     bool gone = false;  // the host destroyed the window
@@ -161,7 +147,7 @@ void ApplyWindowGamma(const Renderer& renderer) {
     for (int i = 0; i < 256; ++i) identity[i] = GLushort(i * 257);
     glPixelMapusv(GL_PIXEL_MAP_A_TO_A, 256, identity);
     glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(gHost.doubleBuffered ? GL_BACK : GL_FRONT);
     glRasterPos2f(-1, -1);
     glCopyPixels(0, 0, renderer.width, renderer.height, GL_COLOR);
     glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
@@ -203,8 +189,7 @@ bool OpenHostWindow(Renderer& renderer, unsigned long window) {
         Fail("the window's visual has no OpenGL support", window);
         return false;
     }
-    gHost.visual = attributes.visual;
-    gHost.depth = attributes.depth;
+    gHost.doubleBuffered = ConfigAttrib(gHost.display, gHost.config, GLX_DOUBLEBUFFER) != 0;
     renderer.hostWindow = window;
     renderer.bitsPerPixel = attributes.depth >= 24 ? 32 : 16;
     TakeSize(renderer, attributes.width, attributes.height);
@@ -234,10 +219,9 @@ bool CreateOwnHostWindow(Renderer& renderer, const WindowPlace& place, const cha
                                  unsigned(height), 0, visual->depth, InputOutput, visual->visual,
                                  CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &set);
     renderer.bitsPerPixel = visual->depth >= 24 ? 32 : 16;
-    gHost.visual = visual->visual;
-    gHost.depth = visual->depth;
     XFree(visual);
     gHost.own = true;
+    gHost.doubleBuffered = ConfigAttrib(display, gHost.config, GLX_DOUBLEBUFFER) != 0;
     XStoreName(display, gHost.window, title);
     // The owner's process and machine, by which window managers and tools find a window's
     // program (to end one that stops answering, for instance).
@@ -281,86 +265,30 @@ void CreateSpareWindow() {
     XFree(visual);
 }
 
-// The host's window is gone: nothing is drawn or copied any more.
+// The host's window is gone: nothing is drawn or swapped any more, and the context carries
+// on over the spare window until it is released.
 void LoseWindow() {
     if (gHost.gone) return;
     gHost.gone = true;
     os::gRunMode = os::RunMode::Quit;
-}
-
-// The off-screen frame takes the window's size; the context is current.
-void SizeOffscreenFrame(int width, int height) {
-    width = width > 0 ? width : 1;
-    height = height > 0 ? height : 1;
-    glBindRenderbuffer(GL_RENDERBUFFER, gHost.colourBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, gHost.depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-}
-
-// The framebuffer object every frame is drawn into, bound for drawing and reading.
-bool CreateOffscreenFrame(const Renderer& renderer) {
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK || !glGenFramebuffers || !glGenRenderbuffers) return false;
-    glGenFramebuffers(1, &gHost.frame);
-    glGenRenderbuffers(1, &gHost.colourBuffer);
-    glGenRenderbuffers(1, &gHost.depthBuffer);
-    SizeOffscreenFrame(renderer.width, renderer.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, gHost.frame);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gHost.colourBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, gHost.depthBuffer);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
-// The finished frame into the window: read back, turned top row first, put as one image in
-// the window's own format (32-bit pixels of a 24- or 32-bit true-colour visual).
-void CopyFrameToWindow(int width, int height) {
-    if (width <= 0 || height <= 0) return;
-    const size_t w = size_t(width), h = size_t(height);
-    gHost.readBack.resize(w * h);
-    gHost.rows.resize(w * h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gHost.readBack.data());
-    for (size_t y = 0; y < h; ++y) {
-        std::memcpy(&gHost.rows[y * w], &gHost.readBack[(h - 1 - y) * w], w * sizeof(uint32_t));
-    }
-    XImage* image = XCreateImage(gHost.display, gHost.visual, unsigned(gHost.depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(gHost.rows.data()), unsigned(width), unsigned(height), 32,
-                                 width * 4);
-    if (!image) return;
-    if (image->bits_per_pixel == 32) {
-        // The pixels are in this machine's byte order; Xlib swaps them for a server of the other.
-        const uint16_t probe = 1;
-        image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
-        XPutImage(gHost.display, gHost.window, gHost.gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
-    }
-    image->data = nullptr;  // ours, not Xlib's to free
-    XDestroyImage(image);
-    // The frame is on screen when the swap returns, and the window's events are read.
-    XSync(gHost.display, False);
+    if (gHost.context && gHost.spare) glXMakeCurrent(gHost.display, gHost.spare, gHost.context);
 }
 
 }  // namespace
 
-bool CreateHostGlContext(Renderer& renderer) {
+bool CreateHostGlContext(Renderer&) {
     if (!gHost.display || !gHost.config) return false;
     CreateSpareWindow();
     // A context of the old kind: everything of fixed-function OpenGL is there.
     gHost.context = glXCreateNewContext(gHost.display, gHost.config, GLX_RGBA_TYPE, nullptr, True);
-    if (!gHost.context || !gHost.spare || !glXMakeCurrent(gHost.display, gHost.spare, gHost.context)) {
-        return false;  // GL start-up finds no context and says so
-    }
-    if (!CreateOffscreenFrame(renderer)) {
-        // Unbound, so that GL start-up finds no context that could draw and says so.
-        glXMakeCurrent(gHost.display, None, nullptr);
-        os::ReportFailure("the OpenGL driver cannot draw into a framebuffer object");
-        return false;
-    }
-    gHost.gc = XCreateGC(gHost.display, gHost.spare, 0, nullptr);
+    // A window that went before this point is never bound at all.
     PumpHostWindowEvents();
-    return true;
+    if (gHost.context && !gHost.gone && glXMakeCurrent(gHost.display, gHost.window, gHost.context)) return true;
+    if (gHost.gone) {
+        if (gHost.context && gHost.spare) glXMakeCurrent(gHost.display, gHost.spare, gHost.context);
+        return true;  // the run ends through the window's destruction, not as a failure
+    }
+    return false;  // GL start-up finds the context unusable and says so
 }
 
 bool HostWindowGone(Renderer& renderer) {
@@ -402,7 +330,6 @@ void PumpHostWindow(Renderer& renderer) {
     ReadHostEvents(&width, &height);
     if (gHost.gone || (width == renderer.width && height == renderer.height)) return;
     TakeSize(renderer, width, height);
-    if (gHost.frame) SizeOffscreenFrame(width, height);
     SetViewportAndProjection(width, height);
     ResizeSnapshot(renderer);
 }
@@ -410,29 +337,26 @@ void PumpHostWindow(Renderer& renderer) {
 void SetWindowGammaExponent(double exponent) { gHost.gammaExponent = exponent; }
 
 void SwapHostWindow(Renderer& renderer) {
-    // Nothing more is copied once the window's destruction has been read; a copy that the
-    // server refuses because the window went meanwhile only counts an error.
+    // A window the host has just destroyed is never swapped: the driver's copy into a gone
+    // drawable can crash inside Xlib. Its DestroyNotify is read first.
     PumpHostWindow(renderer);
-    if (!gHost.frame || gHost.gone) return;
+    if (!gHost.context || gHost.gone) return;
     if (gHost.gammaExponent != 1.0) ApplyWindowGamma(renderer);
-    CopyFrameToWindow(renderer.width, renderer.height);
+    if (gHost.doubleBuffered) {
+        glXSwapBuffers(gHost.display, gHost.window);
+    } else {
+        glFlush();
+    }
 }
 
-// The off-screen frame goes while the context is still current, the driver lets go of the
-// spare window, then the context goes, and only then the windows.
+// The driver lets go of the drawable while the context is still current, then the
+// context goes, and only then the windows it was bound to.
 void CloseHostWindow(Renderer& renderer) {
     if (gHost.display) {
-        if (gHost.frame) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &gHost.frame);
-            glDeleteRenderbuffers(1, &gHost.colourBuffer);
-            glDeleteRenderbuffers(1, &gHost.depthBuffer);
-        }
         if (gHost.context) {
             glXMakeCurrent(gHost.display, None, nullptr);
             glXDestroyContext(gHost.display, gHost.context);
         }
-        if (gHost.gc) XFreeGC(gHost.display, gHost.gc);
         if (gHost.spare) XDestroyWindow(gHost.display, gHost.spare);
         if (gHost.spareColormap) XFreeColormap(gHost.display, gHost.spareColormap);
         if (gHost.own && !gHost.gone) XDestroyWindow(gHost.display, gHost.window);
