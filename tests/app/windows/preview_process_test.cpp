@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tests/support/windows/saver_path.h"
+#include "tests/support/windows/saver_process.h"
 
 #include "app/preview_picture.h"
 
@@ -31,23 +31,15 @@ HWND CreateHost() {
                            nullptr, wc.hInstance, nullptr);
 }
 
-struct Saver {
-    PROCESS_INFORMATION process{};
-    bool Start(const std::string& arguments) {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        const std::string program = SaverPath();
-        std::string line = "\"" + program + "\" " + arguments;
-        return CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &process) != 0;
-    }
+// The saver, with the host's messages handled while it runs.
+struct HostedSaver : savertest::Saver {
     // Handles the host's messages (the child's creation is sent to it) until `done` or the
     // process ends; false when neither came within the bound.
     template <typename Done>
     bool PumpUntil(Done done) {
         const ULONGLONG limit = GetTickCount64() + 30'000;
         while (!done()) {
-            if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) return false;
+            if (!Running()) return false;
             const ULONGLONG now = GetTickCount64();
             if (now >= limit) return false;
             MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, DWORD(limit - now), QS_ALLINPUT);
@@ -58,11 +50,7 @@ struct Saver {
     }
     DWORD Wait() {
         PumpUntil([] { return false; });
-        DWORD code = 0xFFFF;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-        return code;
+        return Saver::Wait();
     }
 };
 
@@ -72,7 +60,7 @@ TEST(PreviewProcess, ShowsItsChildInTheHostUntilTheHostGoes) {
     HWND host = CreateHost();
     ASSERT_TRUE(host);
     gChild = nullptr;
-    Saver saver;
+    HostedSaver saver;
     ASSERT_TRUE(saver.Start("/p " + std::to_string(uintptr_t(host))));
     ASSERT_TRUE(saver.PumpUntil([] { return gChild != nullptr; })) << "no child window appeared in the host";
 
@@ -99,7 +87,7 @@ TEST(PreviewProcess, ANumberThatNamesNoWindowEndsWithOne) {
     DestroyWindow(gone);
     for (const std::string& arguments : {std::string("/p"), std::string("/p 0"), "/p " + stale}) {
         SCOPED_TRACE(arguments);
-        Saver saver;
+        HostedSaver saver;
         ASSERT_TRUE(saver.Start(arguments));
         EXPECT_EQ(saver.Wait(), 1u);
     }
