@@ -2,6 +2,13 @@
 // root window) or, for trials, a plain window of our own. SDL cannot follow a window it did
 // not create, so this path uses Xlib and GLX on the window's own visual, on a connection of
 // its own. The window is never mapped, moved, grabbed or restyled here: the host decides.
+//
+// The GL context is never bound to the host's window. The host can destroy it between any
+// two requests, and a driver that asks the server about a drawable that has gone (its size,
+// at the first draw after every swap) may size or free its buffers from an answer that never
+// came. So the context draws into a pixmap of our own at the window's size, and each finished
+// frame is copied into the window by the server (XCopyArea): a core request whose error, once
+// the window has gone, is harmless, and a copy that never passes through this process.
 #include <GL/glew.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
@@ -22,12 +29,15 @@ struct HostWindow {
     bool own = false;  // made by CreateOwnHostWindow, destroyed by CloseHostWindow
     GLXFBConfig config = nullptr;
     bool doubleBuffered = false;
+    int depth = 0;  // the window's, which the frame's pixmap has for the copy
+    Window root = 0;  // of the window's screen, where the pixmap is made
     GLXContext context = nullptr;
-    // An unmapped window of our own on the same visual: the context moves onto it when the
-    // host's window goes, so that what is still loaded and released never reaches a drawable
-    // the server no longer has.
-    Window spare = 0;
-    Colormap spareColormap = 0;
+    // The drawable the context is bound to, the only one it ever is: a pixmap at the
+    // window's size, remade when the window's size changes.
+    Pixmap frame = 0;
+    GLXPixmap glxFrame = 0;
+    int frameWidth = 0, frameHeight = 0;
+    GC copyGc = nullptr;  // no exposure events: the pixmap is always whole
     Atom deleteWindow = 0;
     double gammaExponent = 1.0;
     bool gone = false;  // the host destroyed the window
@@ -49,7 +59,7 @@ int ConfigAttrib(Display* display, GLXFBConfig config, int attribute) {
     return value;
 }
 
-// The best RGBA window config on the visual (any visual for visualId 0): double buffering
+// The best RGBA window-and-pixmap config on the visual (any visual for visualId 0): double buffering
 // first, then depth, then stencil bits; multisampled configs only when nothing else fits.
 GLXFBConfig BestConfig(Display* display, int screen, VisualID visualId) {
     int count = 0;
@@ -58,7 +68,9 @@ GLXFBConfig BestConfig(Display* display, int screen, VisualID visualId) {
     long bestScore = -1;
     for (int i = 0; i < count; ++i) {
         GLXFBConfig c = configs[i];
-        if (!(ConfigAttrib(display, c, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT)) continue;
+        // Drawn into a pixmap, shown in a window.
+        const int drawables = GLX_WINDOW_BIT | GLX_PIXMAP_BIT;
+        if ((ConfigAttrib(display, c, GLX_DRAWABLE_TYPE) & drawables) != drawables) continue;
         if (!(ConfigAttrib(display, c, GLX_RENDER_TYPE) & GLX_RGBA_BIT)) continue;
         int visual = ConfigAttrib(display, c, GLX_VISUAL_ID);
         if (visual == 0 || (visualId != 0 && VisualID(visual) != visualId)) continue;
@@ -190,6 +202,8 @@ bool OpenHostWindow(Renderer& renderer, unsigned long window) {
         return false;
     }
     gHost.doubleBuffered = ConfigAttrib(gHost.display, gHost.config, GLX_DOUBLEBUFFER) != 0;
+    gHost.depth = attributes.depth;
+    gHost.root = attributes.root;
     renderer.hostWindow = window;
     renderer.bitsPerPixel = attributes.depth >= 24 ? 32 : 16;
     TakeSize(renderer, attributes.width, attributes.height);
@@ -219,6 +233,8 @@ bool CreateOwnHostWindow(Renderer& renderer, const WindowPlace& place, const cha
                                  unsigned(height), 0, visual->depth, InputOutput, visual->visual,
                                  CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &set);
     renderer.bitsPerPixel = visual->depth >= 24 ? 32 : 16;
+    gHost.depth = visual->depth;
+    gHost.root = RootWindow(display, screen);
     XFree(visual);
     gHost.own = true;
     gHost.doubleBuffered = ConfigAttrib(display, gHost.config, GLX_DOUBLEBUFFER) != 0;
@@ -251,44 +267,50 @@ bool CreateOwnHostWindow(Renderer& renderer, const WindowPlace& place, const cha
 
 namespace {
 
-// The spare drawable, made while nothing has gone wrong yet.
-void CreateSpareWindow() {
-    XVisualInfo* visual = glXGetVisualFromFBConfig(gHost.display, gHost.config);
-    if (!visual) return;
-    const Window root = RootWindow(gHost.display, visual->screen);
-    XSetWindowAttributes set{};
-    gHost.spareColormap = XCreateColormap(gHost.display, root, visual->visual, AllocNone);
-    set.colormap = gHost.spareColormap;
-    set.border_pixel = 0;
-    gHost.spare = XCreateWindow(gHost.display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput, visual->visual,
-                                CWColormap | CWBorderPixel, &set);
-    XFree(visual);
+// The frame's pixmap at the given size, bound to the context; the old one is let go only
+// once the context is on the new one. False when the driver refuses the pixmap.
+bool SizeFrame(int width, int height) {
+    width = width > 0 ? width : 1;
+    height = height > 0 ? height : 1;
+    const Pixmap pixmap = XCreatePixmap(gHost.display, gHost.root, unsigned(width), unsigned(height),
+                                        unsigned(gHost.depth));
+    const GLXPixmap glxPixmap = glXCreatePixmap(gHost.display, gHost.config, pixmap, nullptr);
+    if (!glxPixmap || !glXMakeContextCurrent(gHost.display, glxPixmap, glxPixmap, gHost.context)) {
+        if (glxPixmap) glXDestroyPixmap(gHost.display, glxPixmap);
+        XFreePixmap(gHost.display, pixmap);
+        return false;
+    }
+    if (gHost.glxFrame) glXDestroyPixmap(gHost.display, gHost.glxFrame);
+    if (gHost.frame) XFreePixmap(gHost.display, gHost.frame);
+    gHost.frame = pixmap;
+    gHost.glxFrame = glxPixmap;
+    gHost.frameWidth = width;
+    gHost.frameHeight = height;
+    return true;
 }
 
-// The host's window is gone: nothing is drawn or swapped any more, and the context carries
-// on over the spare window until it is released.
+// The host's window is gone: nothing is drawn or copied any more.
 void LoseWindow() {
     if (gHost.gone) return;
     gHost.gone = true;
     os::gRunMode = os::RunMode::Quit;
-    if (gHost.context && gHost.spare) glXMakeCurrent(gHost.display, gHost.spare, gHost.context);
 }
 
 }  // namespace
 
-bool CreateHostGlContext(Renderer&) {
+bool CreateHostGlContext(Renderer& renderer) {
     if (!gHost.display || !gHost.config) return false;
-    CreateSpareWindow();
     // A context of the old kind: everything of fixed-function OpenGL is there.
     gHost.context = glXCreateNewContext(gHost.display, gHost.config, GLX_RGBA_TYPE, nullptr, True);
-    // A window that went before this point is never bound at all.
-    PumpHostWindowEvents();
-    if (gHost.context && !gHost.gone && glXMakeCurrent(gHost.display, gHost.window, gHost.context)) return true;
-    if (gHost.gone) {
-        if (gHost.context && gHost.spare) glXMakeCurrent(gHost.display, gHost.spare, gHost.context);
-        return true;  // the run ends through the window's destruction, not as a failure
+    // The pixmap is ours, so a window that has gone already changes nothing here: the run
+    // ends through its destruction, not as a failure.
+    if (!gHost.context || !SizeFrame(renderer.width, renderer.height)) {
+        return false;  // GL start-up finds no context that can draw and says so
     }
-    return false;  // GL start-up finds the context unusable and says so
+    XGCValues values{};
+    values.graphics_exposures = False;
+    gHost.copyGc = XCreateGC(gHost.display, gHost.frame, GCGraphicsExposures, &values);
+    return true;
 }
 
 bool HostWindowGone(Renderer& renderer) {
@@ -330,35 +352,43 @@ void PumpHostWindow(Renderer& renderer) {
     ReadHostEvents(&width, &height);
     if (gHost.gone || (width == renderer.width && height == renderer.height)) return;
     TakeSize(renderer, width, height);
+    if (gHost.glxFrame) SizeFrame(width, height);
     SetViewportAndProjection(width, height);
     ResizeSnapshot(renderer);
 }
 
 void SetWindowGammaExponent(double exponent) { gHost.gammaExponent = exponent; }
 
+// Leaves GL state as it found it (the gamma pass restores what it changes).
 void SwapHostWindow(Renderer& renderer) {
-    // A window the host has just destroyed is never swapped: the driver's copy into a gone
-    // drawable can crash inside Xlib. Its DestroyNotify is read first.
+    // Nothing more is copied once the window's destruction has been read; a copy that the
+    // server refuses because the window went meanwhile only counts an error.
     PumpHostWindow(renderer);
-    if (!gHost.context || gHost.gone) return;
+    if (!gHost.glxFrame || gHost.gone) return;
     if (gHost.gammaExponent != 1.0) ApplyWindowGamma(renderer);
+    // The driver's own put into the pixmap, then the server's copy into the window, which
+    // the server does after the put as it takes requests in order.
     if (gHost.doubleBuffered) {
-        glXSwapBuffers(gHost.display, gHost.window);
+        glXSwapBuffers(gHost.display, gHost.glxFrame);
     } else {
-        glFlush();
+        glFinish();
     }
+    XCopyArea(gHost.display, gHost.frame, gHost.window, gHost.copyGc, 0, 0, unsigned(gHost.frameWidth),
+              unsigned(gHost.frameHeight), 0, 0);
+    XFlush(gHost.display);
 }
 
-// The driver lets go of the drawable while the context is still current, then the
-// context goes, and only then the windows it was bound to.
+// The driver lets go of the pixmap while the context is still current, then the context
+// goes, and only then the pixmap and the window.
 void CloseHostWindow(Renderer& renderer) {
     if (gHost.display) {
         if (gHost.context) {
             glXMakeCurrent(gHost.display, None, nullptr);
             glXDestroyContext(gHost.display, gHost.context);
         }
-        if (gHost.spare) XDestroyWindow(gHost.display, gHost.spare);
-        if (gHost.spareColormap) XFreeColormap(gHost.display, gHost.spareColormap);
+        if (gHost.glxFrame) glXDestroyPixmap(gHost.display, gHost.glxFrame);
+        if (gHost.frame) XFreePixmap(gHost.display, gHost.frame);
+        if (gHost.copyGc) XFreeGC(gHost.display, gHost.copyGc);
         if (gHost.own && !gHost.gone) XDestroyWindow(gHost.display, gHost.window);
         XSync(gHost.display, False);
         XCloseDisplay(gHost.display);
