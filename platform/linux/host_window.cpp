@@ -3,12 +3,15 @@
 // not create, so this path uses Xlib and GLX on the window's own visual, on a connection of
 // its own. The window is never mapped, moved, grabbed or restyled here: the host decides.
 //
-// The GL context is never bound to the host's window. The host can destroy it between any
-// two requests, and a driver that asks the server about a drawable that has gone (its size,
-// at the first draw after every swap) may size or free its buffers from an answer that never
-// came. So the context draws into a pixmap of our own at the window's size, and each finished
-// frame is copied into the window by the server (XCopyArea): a core request whose error, once
-// the window has gone, is harmless, and a copy that never passes through this process.
+// On a software rasterizer the GL context is never bound to the host's window. The host can
+// destroy it between any two requests, and that driver asks the server about its drawable (its
+// size, at the first draw after every swap) and sizes or frees its buffers from the answer,
+// which never comes for a window that has gone. So the context draws into a pixmap of our own
+// at the window's size, and each finished frame is copied into the window by the server
+// (XCopyArea): a core request whose error, once the window has gone, is harmless, and a copy
+// that never passes through this process and costs that driver nothing measurable. Other
+// drivers draw into the window itself, as they expect; the pixmap is where the context goes
+// when the window does.
 #include <GL/glew.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
@@ -32,12 +35,14 @@ struct HostWindow {
     int depth = 0;  // the window's, which the frame's pixmap has for the copy
     Window root = 0;  // of the window's screen, where the pixmap is made
     GLXContext context = nullptr;
-    // The drawable the context is bound to, the only one it ever is: a pixmap at the
-    // window's size, remade when the window's size changes.
+    // A pixmap at the window's size, remade when the window's size changes: where a software
+    // rasterizer draws every frame (copies), and where another driver's context goes when
+    // the window has gone. None where the config cannot draw into pixmaps.
     Pixmap frame = 0;
     GLXPixmap glxFrame = 0;
     int frameWidth = 0, frameHeight = 0;
     GC copyGc = nullptr;  // no exposure events: the pixmap is always whole
+    bool copies = false;  // frames are drawn into the pixmap and copied into the window
     Atom deleteWindow = 0;
     double gammaExponent = 1.0;
     bool gone = false;  // the host destroyed the window
@@ -59,7 +64,7 @@ int ConfigAttrib(Display* display, GLXFBConfig config, int attribute) {
     return value;
 }
 
-// The best RGBA window-and-pixmap config on the visual (any visual for visualId 0): double buffering
+// The best RGBA window config on the visual (any visual for visualId 0): double buffering
 // first, then depth, then stencil bits; multisampled configs only when nothing else fits.
 GLXFBConfig BestConfig(Display* display, int screen, VisualID visualId) {
     int count = 0;
@@ -68,9 +73,7 @@ GLXFBConfig BestConfig(Display* display, int screen, VisualID visualId) {
     long bestScore = -1;
     for (int i = 0; i < count; ++i) {
         GLXFBConfig c = configs[i];
-        // Drawn into a pixmap, shown in a window.
-        const int drawables = GLX_WINDOW_BIT | GLX_PIXMAP_BIT;
-        if ((ConfigAttrib(display, c, GLX_DRAWABLE_TYPE) & drawables) != drawables) continue;
+        if (!(ConfigAttrib(display, c, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT)) continue;
         if (!(ConfigAttrib(display, c, GLX_RENDER_TYPE) & GLX_RGBA_BIT)) continue;
         int visual = ConfigAttrib(display, c, GLX_VISUAL_ID);
         if (visual == 0 || (visualId != 0 && VisualID(visual) != visualId)) continue;
@@ -294,6 +297,13 @@ void LoseWindow() {
     if (gHost.gone) return;
     gHost.gone = true;
     os::gRunMode = os::RunMode::Quit;
+    if (gHost.copies || !gHost.context) return;
+    // What is still drawn and released meets our pixmap, or no drawable at all.
+    if (gHost.glxFrame) {
+        glXMakeContextCurrent(gHost.display, gHost.glxFrame, gHost.glxFrame, gHost.context);
+    } else {
+        glXMakeCurrent(gHost.display, None, nullptr);
+    }
 }
 
 }  // namespace
@@ -302,15 +312,24 @@ bool CreateHostGlContext(Renderer& renderer) {
     if (!gHost.display || !gHost.config) return false;
     // A context of the old kind: everything of fixed-function OpenGL is there.
     gHost.context = glXCreateNewContext(gHost.display, gHost.config, GLX_RGBA_TYPE, nullptr, True);
-    // The pixmap is ours, so a window that has gone already changes nothing here: the run
-    // ends through its destruction, not as a failure.
-    if (!gHost.context || !SizeFrame(renderer.width, renderer.height)) {
-        return false;  // GL start-up finds no context that can draw and says so
+    if (!gHost.context) return false;  // GL start-up finds no context and says so
+    // The pixmap first: it is ours, so a window that has gone already changes nothing here.
+    const bool pixmaps = (ConfigAttrib(gHost.display, gHost.config, GLX_DRAWABLE_TYPE) & GLX_PIXMAP_BIT) != 0;
+    if (pixmaps && SizeFrame(renderer.width, renderer.height)) {
+        const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (name && IsSoftwareRendererName(name)) {
+            XGCValues values{};
+            values.graphics_exposures = False;
+            gHost.copyGc = XCreateGC(gHost.display, gHost.frame, GCGraphicsExposures, &values);
+            gHost.copies = true;
+            return true;
+        }
     }
-    XGCValues values{};
-    values.graphics_exposures = False;
-    gHost.copyGc = XCreateGC(gHost.display, gHost.frame, GCGraphicsExposures, &values);
-    return true;
+    // A window that went before this point is never bound at all.
+    PumpHostWindowEvents();
+    if (!gHost.gone && glXMakeCurrent(gHost.display, gHost.window, gHost.context)) return true;
+    if (gHost.gone) return true;  // the run ends through the window's destruction, not as a failure
+    return false;  // GL start-up finds the context unusable and says so
 }
 
 bool HostWindowGone(Renderer& renderer) {
@@ -352,7 +371,7 @@ void PumpHostWindow(Renderer& renderer) {
     ReadHostEvents(&width, &height);
     if (gHost.gone || (width == renderer.width && height == renderer.height)) return;
     TakeSize(renderer, width, height);
-    if (gHost.glxFrame) SizeFrame(width, height);
+    if (gHost.copies) SizeFrame(width, height);
     SetViewportAndProjection(width, height);
     ResizeSnapshot(renderer);
 }
@@ -361,18 +380,22 @@ void SetWindowGammaExponent(double exponent) { gHost.gammaExponent = exponent; }
 
 // Leaves GL state as it found it (the gamma pass restores what it changes).
 void SwapHostWindow(Renderer& renderer) {
-    // Nothing more is copied once the window's destruction has been read; a copy that the
-    // server refuses because the window went meanwhile only counts an error.
+    // Nothing more is drawn into or copied to a window whose destruction has been read; a
+    // copy that the server refuses because the window went meanwhile only counts an error.
     PumpHostWindow(renderer);
-    if (!gHost.glxFrame || gHost.gone) return;
+    if (!gHost.context || gHost.gone) return;
     if (gHost.gammaExponent != 1.0) ApplyWindowGamma(renderer);
+    const GLXDrawable drawable = gHost.copies ? gHost.glxFrame : gHost.window;
+    if (gHost.doubleBuffered) {
+        glXSwapBuffers(gHost.display, drawable);
+    } else if (gHost.copies) {
+        glFinish();  // the pixmap holds the whole frame before the copy
+    } else {
+        glFlush();
+    }
+    if (!gHost.copies) return;
     // The driver's own put into the pixmap, then the server's copy into the window, which
     // the server does after the put as it takes requests in order.
-    if (gHost.doubleBuffered) {
-        glXSwapBuffers(gHost.display, gHost.glxFrame);
-    } else {
-        glFinish();
-    }
     XCopyArea(gHost.display, gHost.frame, gHost.window, gHost.copyGc, 0, 0, unsigned(gHost.frameWidth),
               unsigned(gHost.frameHeight), 0, 0);
     XFlush(gHost.display);
