@@ -24,9 +24,8 @@
 // out, so that a run beside a plain one shows what that part costs: particles, glass, overlay,
 // opaque (the whole opaque pass), queries-twice (the occlusion queries issued a second time:
 // the difference is their cost; leaving them out would hide every model), object:NAME (opaque
-// objects whose name begins so), node:NAME (model nodes whose name begins so),
-// nearest-mipmap (every texture but the unit's sampled from one mipmap level) and list (prints
-// the objects and nodes there are). FRAME_BENCH_COUNT adds the driver's own counts (below).
+// objects whose name begins so), node:NAME (model nodes whose name begins so) and list
+// (prints the objects and nodes there are). FRAME_BENCH_COUNT adds the driver's own counts (below).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
@@ -130,13 +129,6 @@ void ApplyLeaveOuts() {
             gFramePasses.drawOpaquePass = DrawOpaquePassLeavingOut;
         } else if (StartsWith(item, "node:")) {
             LeaveOutNodes(item.substr(5));
-        } else if (item == "nearest-mipmap") {  // one mipmap level a sample instead of two
-            for (GLuint name = 1; name < 4096; ++name) {
-                if (!glIsTexture(name)) continue;
-                glBindTexture(GL_TEXTURE_2D, name);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-            }
-            InvalidateGlState();
         } else if (item == "list") {  // what there is to leave out
             for (const auto& object : gScene.objects) {
                 std::fprintf(stderr, "object %s\n", object->name.c_str());

@@ -18,6 +18,20 @@ struct View {
 
 Rgb3 RgbOf(const std::array<float, 4>& s) { return {s[0], s[1], s[2]}; }
 
+// A point and a size about it as a W x H picture of the view shows them: the centre and the
+// size in pixels, and the depth. False for a point behind or at the near limit.
+struct OnScreen {
+    float cx, cy, size, z;
+};
+bool Project(const View& view, V3 p, float size, int W, int H, OnScreen& out) {
+    V3 pc = p - view.eye;
+    float z = Dot(pc, view.fwd);
+    if (z < 2) return false;
+    float sx = Dot(pc, view.right) / (z * view.tanX), sy = Dot(pc, view.up) / (z * view.tanY);
+    out = {(sx + 1) * 0.5f * float(W), (1 - sy) * 0.5f * float(H), size / (z * view.tanY) * 0.5f * float(H), z};
+    return true;
+}
+
 Rgb3 ModelLight(const RoomScene& s, const RtMaterial& m, V3 p, V3 n) {
     Rgb3 sum{0.04f, 0.04f, 0.04f};
     for (const Light& l : s.lights) {
@@ -198,12 +212,9 @@ Image RenderView(const RoomScene& s, const Tracer& tr, const TextureStore& store
         }
     }
     for (const GlowLight& g : glows) {
-        V3 pc = g.p - view.eye;
-        float z = Dot(pc, view.fwd);
-        if (z < 2) continue;
-        float sx = Dot(pc, view.right) / (z * view.tanX), sy = Dot(pc, view.up) / (z * view.tanY);
-        float cx = (sx + 1) * 0.5f * float(W), cy = (1 - sy) * 0.5f * float(H);
-        float rs = g.radius / (z * view.tanY) * 0.5f * float(H);
+        OnScreen o;
+        if (!Project(view, g.p, g.radius, W, H, o)) continue;
+        const float cx = o.cx, cy = o.cy, rs = o.size, z = o.z;
         int reach = int(std::ceil(rs * 2.5f));
         for (int y = std::max(0, int(cy) - reach); y <= std::min(H - 1, int(cy) + reach); ++y)
             for (int x = std::max(0, int(cx) - reach); x <= std::min(W - 1, int(cx) + reach); ++x) {
@@ -215,12 +226,9 @@ Image RenderView(const RoomScene& s, const Tracer& tr, const TextureStore& store
             }
     }
     for (const SpriteQuad& q : ModelSprites(s, store, view.eye)) {
-        V3 pc = q.p - view.eye;
-        float z = Dot(pc, view.fwd);
-        if (z < 2) continue;
-        float sx = Dot(pc, view.right) / (z * view.tanX), sy = Dot(pc, view.up) / (z * view.tanY);
-        float cx = (sx + 1) * 0.5f * float(W), cy = (1 - sy) * 0.5f * float(H);
-        float rs = q.halfSize / (z * view.tanY) * 0.5f * float(H);
+        OnScreen o;
+        if (!Project(view, q.p, q.halfSize, W, H, o)) continue;
+        const float cx = o.cx, cy = o.cy, rs = o.size, z = o.z;
         int reach = int(std::ceil(rs));
         for (int y = std::max(0, int(cy) - reach); y <= std::min(H - 1, int(cy) + reach); ++y)
             for (int x = std::max(0, int(cx) - reach); x <= std::min(W - 1, int(cx) + reach); ++x) {
