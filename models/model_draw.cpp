@@ -80,9 +80,17 @@ void SetTextureScroll(float u, float v) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+// Where the combiner can add it, the reflection goes on the second unit in the diffuse draw:
+// the same sum in one pass instead of the node's triangles twice. The second pass tests the
+// reflection's own alpha on a cut-out node, so there only an opaque reflection folds.
+bool FoldsReflection(const ModelNode& node, bool cutOut) {
+    return node.hasEnvironment && GlCanAddReflectionOnSecondUnit() &&
+           (!cutOut || GlTextureIsOpaque(node.environmentTexture));
+}
+
 // Leaves blending off, 2D texturing and culling on, the alpha test on unless the diffuse
-// texture is opaque, the last layer's texture
-// bound; after an added layer lighting on, depth writes on and the depth function LESS; the
+// texture is opaque, the last layer's texture bound, the second unit off and modulating;
+// after an added layer lighting on, depth writes on and the depth function LESS; the
 // texture matrix at the identity.
 void DrawNodeMesh(const ModelNode& node, float nearReach) {
     GlSetEnabled(GlCap::Blend, false);
@@ -97,8 +105,18 @@ void DrawNodeMesh(const ModelNode& node, float nearReach) {
     GlSetEnabled(GlCap::AlphaTest, cutOut);
     if (cutOut) GlAlphaFunc(GL_GREATER, kNodeAlphaReference);
     const uint32_t* indices = node.depthOrders ? DepthOrderedIndices(node, eye) : node.indices;
+    const bool foldsReflection = FoldsReflection(node, cutOut);
+    if (foldsReflection) {
+        GlSetSecondTexture(node.environmentTexture);
+        GlSecondUnitAddsReflection(true);
+    }
     DrawElements(node, indices);
-    if (node.hasEnvironment) DrawAddedLayer(node, indices, node.environmentTexture, true);
+    if (foldsReflection) {
+        GlSecondUnitAddsReflection(false);
+        GlSetSecondTexture(0);
+    } else if (node.hasEnvironment) {
+        DrawAddedLayer(node, indices, node.environmentTexture, true);
+    }
     if (node.hasIllumination) DrawAddedLayer(node, indices, node.illuminationTexture, false);
     GlSetEnabled(GlCap::CullFace, true);
     if (scrolls) SetTextureScroll(0, 0);

@@ -165,6 +165,46 @@ void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t o
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
+void GlSecondUnitAddsReflection(bool on) {
+    if (gGlState.secondUnitAddsReflection == int8_t(on)) return;
+    gGlState.secondUnitAddsReflection = int8_t(on);
+    Count();
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    if (on) {
+        // texel × texel + previous; the sources stay set when the mode goes back to modulate
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE_ADD_ATI);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB_ARB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
+        // Sphere mapping makes S and T only.
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+    } else {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+bool GlCanAddReflectionOnSecondUnit() {
+    static const bool can = [] {
+        GLint units = 1;
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+        return units >= 2 && glActiveTextureARB && GLEW_ATI_texture_env_combine3;
+    }();
+    return can;
+}
+
 namespace {
 // Indexed by texture name; GL hands out small names.
 std::vector<uint8_t> gOpaqueTextures;

@@ -194,6 +194,7 @@ struct GlState {
     uint32_t secondTexture = 0;
     bool secondTexCoordKnown = false;
     const void* secondTexCoordPointer = nullptr;  // null: the array is off
+    int8_t secondUnitAddsReflection = -1;  // see GlSecondUnitAddsReflection
     uint64_t issuedCalls = 0;  // GL calls the setters made; kept across invalidation
 };
 extern GlState gGlState;
@@ -218,6 +219,13 @@ void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset);
 void GlSetSecondTexture(uint32_t texture);
 // The second unit's coordinate array on at base + offset, or off when `on` is false.
 void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t offset);
+// On: the second unit adds the square of its sphere-mapped texel to the first unit's colour,
+// what a second pass blended SRC_COLOR, ONE over the same pixels adds, with the alpha left
+// as the first unit made it. Off: it modulates, without coordinate generation, as GL starts.
+// On needs GlCanAddReflectionOnSecondUnit.
+void GlSecondUnitAddsReflection(bool on);
+// A second unit and the combiner's "modulate and add" (ATI_texture_env_combine3).
+bool GlCanAddReflectionOnSecondUnit();
 
 // Textures every texel of which has alpha 1. Blending such a texel at alpha 1 or testing its
 // alpha changes no pixel, so a draw that shows only such texels may leave both off, which lets

@@ -17,6 +17,7 @@ GLboolean __GLEW_VERSION_3_0 = GL_FALSE;
 GLboolean __GLEW_ARB_vertex_buffer_object = GL_FALSE;
 GLboolean __GLEW_ARB_occlusion_query = GL_FALSE;
 GLboolean __GLEW_ARB_texture_non_power_of_two = GL_FALSE;
+GLboolean __GLEW_ATI_texture_env_combine3 = GL_FALSE;
 
 PFNGLACTIVETEXTUREARBPROC __glewActiveTextureARB = nullptr;
 PFNGLCLIENTACTIVETEXTUREARBPROC __glewClientActiveTextureARB = nullptr;
@@ -91,6 +92,7 @@ GLenum GLEWAPIENTRY glewInit() {
     __GLEW_VERSION_3_0 = VersionAtLeast(version, 3, 0);
     __GLEW_ARB_texture_non_power_of_two =
         __GLEW_VERSION_2_0 || HasExtension(extensions, "GL_ARB_texture_non_power_of_two");
+    __GLEW_ATI_texture_env_combine3 = HasExtension(extensions, "GL_ATI_texture_env_combine3");
 
     const bool multitexture = Load(__glewActiveTextureARB, "glActiveTextureARB") &
                               Load(__glewClientActiveTextureARB, "glClientActiveTextureARB");

@@ -159,6 +159,56 @@ TEST_F(ModelDrawTest, GlowAndReflectionLayersAddOnTheSamePixelsAndLeaveNoGenerat
     EXPECT_EQ(depthWrites, GL_TRUE);
 }
 
+// The reflection adds the square of its texel, in one pass on the second unit where it can
+// (an opaque reflection) or in a pass of its own, which on a cut-out node tests the
+// reflection's alpha; either way the unit is left to the next draw as it was.
+TEST_F(ModelDrawTest, AReflectionAddsTheSquareOfItsTexelInOnePassOrTwo) {
+    struct Case {
+        const char* name;
+        uint8_t reflectionAlpha;
+        bool notedOpaque;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"opaque reflection, one pass", 255, true, {128, 64, 16, 255}},
+        {"reflection of unknown alpha, two passes", 255, false, {128, 64, 16, 255}},
+        {"transparent reflection on a cut-out node adds nothing", 0, false, {128, 0, 0, 255}},
+    };
+    BsmMesh shiny = Cover("Hull", "Scene Root");
+    shiny.environment = "env.tga";
+    UseModels({{"shiny", fixtures::EncodeBsm({shiny})}, {"plain", fixtures::EncodeBsm({Cover("Hull", "Scene Root")})}});
+    ModelInstance instance, plain;
+    GetModelInstance(instance, "shiny");
+    GetModelInstance(plain, "plain");
+    BindVertices();
+    const GLuint diffuse = TwoTexels({128, 0, 0, 255, 128, 0, 0, 255});
+    instance.nodes[0].diffuseTexture = plain.nodes[0].diffuseTexture = diffuse;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint8_t a = c.reflectionAlpha;
+        instance.nodes[0].environmentTexture = TwoTexels({0, 128, 64, a, 0, 128, 64, a});
+        GlNoteTextureOpaque(instance.nodes[0].environmentTexture, c.notedOpaque);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawModelInstance(instance);
+        const Pixel p = Centre();
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(p[size_t(k)], c.expected[size_t(k)], 1) << k;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GlSetEnabled(GlCap::Lighting, false);  // an added pass leaves it on
+        DrawModelInstance(plain);
+        EXPECT_EQ(Centre(), (Pixel{128, 0, 0, 255})) << "the next draw has the second unit off";
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODULATE);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+}
+
 // A closed box drawn with its back faces culled would show nothing from inside, or through a
 // front face the near plane cuts away: the draw culls only with the eye well clear of the box.
 TEST_F(ModelDrawTest, AClosedModelStillShowsItsInsideToAnEyeInOrAtIt) {
