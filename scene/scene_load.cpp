@@ -13,4 +13,7 @@ void LoadScene() {
         os::LogLine(name + " is damaged at offset " + std::to_string(file.damageOffset) + " (" +
                     file.damageReason + "); what came before it is kept");
     BuildScene(gScene, std::move(file), [](std::string_view texture) { return GetTexture("", texture); });
+    for (const auto& object : gScene.objects) {
+        if (object->hasLightmap) SampleAsLightmap(object->lightmapTexture);
+    }
 }

@@ -49,6 +49,12 @@ GLuint Upload(const DecodedImage& image, GLint internalComponents, GLenum format
 
 }  // namespace
 
+void SampleAsLightmap(uint32_t texture) {
+    if (!texture || !gRenderer.softwareRenderer) return;
+    GlBindTexture(texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
 uint32_t LoadTgaTexture(std::string_view name, int32_t resourceId) {
     const std::optional<DecodedImage> image = DecodeTga(name, resourceId);
     if (!image) {

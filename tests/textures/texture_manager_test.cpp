@@ -205,6 +205,24 @@ TEST_F(TextureManagerTest, SoftwareRendererSamplesTheNearestMipmapLevel) {
     EXPECT_EQ(s.smallestLevel, 1);
 }
 
+// A lightmap is magnified wherever it shows: a software rasterizer samples it without its
+// mipmaps, other drivers as every texture.
+TEST_F(TextureManagerTest, ASoftwareRendererSamplesALightmapWithoutMipmaps) {
+    const bool software = gRenderer.softwareRenderer;
+    for (const bool soft : {true, false}) {
+        SCOPED_TRACE(soft ? "software" : "other");
+        gRenderer.softwareRenderer = soft;
+        ReleaseAllTextures();
+        const uint32_t lightmap = GetTexture("", "Textures/brick.bmp", -1);
+        const GLint loaded = Inspect(lightmap).minFilter;
+        SampleAsLightmap(lightmap);
+        const TextureState s = Inspect(lightmap);
+        EXPECT_EQ(s.minFilter, soft ? GL_LINEAR : loaded);
+        EXPECT_EQ(s.magFilter, GL_LINEAR);
+    }
+    gRenderer.softwareRenderer = software;
+}
+
 TEST_F(TextureManagerTest, JpegTexturesKeepTheirColour) {
     for (auto [name, id] : {std::pair{"Textures/wall.jpg", -1}, {"Notification/loading.jpg", fixtures::kLoadingResource}}) {
         const Bytes texel = Inspect(GetTexture("", name, id)).FirstTexel();
