@@ -165,24 +165,24 @@ void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t o
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
+// texel × texel + previous for the colour, previous for the alpha. The sources stay set when
+// the mode goes back to modulate, which ignores them.
+constexpr GLenum kAddsSquareOfTexel[][2] = {
+    {GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB},   {GL_COMBINE_RGB_ARB, GL_MODULATE_ADD_ATI},
+    {GL_SOURCE0_RGB_ARB, GL_TEXTURE},        {GL_OPERAND0_RGB_ARB, GL_SRC_COLOR},
+    {GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB},   {GL_OPERAND1_RGB_ARB, GL_SRC_COLOR},
+    {GL_SOURCE2_RGB_ARB, GL_TEXTURE},        {GL_OPERAND2_RGB_ARB, GL_SRC_COLOR},
+    {GL_COMBINE_ALPHA_ARB, GL_REPLACE},      {GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB},
+    {GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA},
+};
+
 void GlSecondUnitAddsReflection(bool on) {
     if (gGlState.secondUnitAddsReflection == int8_t(on)) return;
     gGlState.secondUnitAddsReflection = int8_t(on);
     Count();
     glActiveTextureARB(GL_TEXTURE1_ARB);
     if (on) {
-        // texel × texel + previous; the sources stay set when the mode goes back to modulate
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE_ADD_ATI);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB_ARB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
+        for (const auto& [name, value] : kAddsSquareOfTexel) glTexEnvi(GL_TEXTURE_ENV, name, GLint(value));
         // Sphere mapping makes S and T only.
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
@@ -196,14 +196,16 @@ void GlSecondUnitAddsReflection(bool on) {
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
-bool GlCanAddReflectionOnSecondUnit() {
-    static const bool can = [] {
+bool GlHasSecondUnit() {
+    static const bool has = [] {
         GLint units = 1;
         glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-        return units >= 2 && glActiveTextureARB && GLEW_ATI_texture_env_combine3;
+        return units >= 2 && glActiveTextureARB && glClientActiveTextureARB;
     }();
-    return can;
+    return has;
 }
+
+bool GlCanAddReflectionOnSecondUnit() { return GlHasSecondUnit() && GLEW_ATI_texture_env_combine3; }
 
 namespace {
 // Indexed by texture name; GL hands out small names.

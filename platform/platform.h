@@ -224,6 +224,8 @@ void GlSecondTexCoordArray(bool on, int32_t stride, const void* base, uint32_t o
 // as the first unit made it. Off: it modulates, without coordinate generation, as GL starts.
 // On needs GlCanAddReflectionOnSecondUnit.
 void GlSecondUnitAddsReflection(bool on);
+// Two texture units and the multitexture entry points.
+bool GlHasSecondUnit();
 // A second unit and the combiner's "modulate and add" (ATI_texture_env_combine3).
 bool GlCanAddReflectionOnSecondUnit();
 

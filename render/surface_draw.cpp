@@ -50,15 +50,6 @@ constexpr ExtraPass kExtraPasses[] = {
 };
 constexpr const ExtraPass& kLightmapPass = kExtraPasses[1];
 
-bool HasSecondUnit() {
-    static const bool has = [] {
-        GLint units = 1;
-        glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-        return units >= 2 && glActiveTextureARB && glClientActiveTextureARB;
-    }();
-    return has;
-}
-
 bool FoldsLightmap(const SurfaceBatch& batch) {
     return batch.*kLightmapPass.flag && !batch.additive && !batch.hasIllumination && LightmapsInBasePass();
 }
@@ -100,7 +91,7 @@ void SetTexGen(bool on) {
 
 }  // namespace
 
-bool LightmapsInBasePass() { return !gTwoPassLightmaps && HasSecondUnit(); }
+bool LightmapsInBasePass() { return !gTwoPassLightmaps && GlHasSecondUnit(); }
 
 void UploadSceneVertices(Scene& scene) {
     GLuint buffer = 0;
@@ -139,7 +130,7 @@ void BindSceneVertices(const Scene& scene) {
 }
 
 void ReleaseSecondUnit() {
-    if (!HasSecondUnit()) return;
+    if (!GlHasSecondUnit()) return;
     GlSetSecondTexture(0);
     GlSecondTexCoordArray(false, 0, nullptr, 0);
 }
