@@ -4,8 +4,11 @@
 #include "textures/textures.h"
 
 void ResolveDefinitionTextures(ParticleDefinition& definition) {
-    for (EmitterDefinition& e : definition.emitters)
+    for (EmitterDefinition& e : definition.emitters) {
         e.texture = GetTexture("Sprites", "Sprites/" + e.sprite);
+        e.shown = ZeroAlphaChangesNothing(e.blendSource, e.blendDest) ? ShownPartOfSprite(e.texture, e.frameCount)
+                                                                       : SpriteBounds{};
+    }
 }
 
 const ParticleDefinition& GetDefinition(ParticleManager& manager, std::string_view name) {

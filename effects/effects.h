@@ -15,11 +15,18 @@
 #include "scene/scene.h"
 
 // ---------------------------------------------------------------------------- definitions
+// The part of one animation frame of a sprite that can change a pixel, in the frame's own
+// texture coordinates (0 to 1 across the frame, 0 to 1 from the bottom row up).
+struct SpriteBounds {
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+};
+
 // One emitter block of a definition file. Values in percent or hundredths are kept as the
 // file has them and scaled where they are used.
 struct EmitterDefinition {
     std::string sprite;    // bare file name below "Sprites/"
     uint32_t texture = 0;  // GL texture name, 0 until the definition is resolved
+    SpriteBounds shown;    // where the quads are cut to, once resolved
     Vector3 motionBase, motionRange, spawnBox;
     int32_t particleCount = 0;  // 0 … kMaxParticlesPerEmitter
     Vector3 sizeBase, sizeRange, shrinkRate;
@@ -114,6 +121,7 @@ public:
     int32_t firstVertex = 0;
     int32_t vertexCount = 0;
     uint32_t texture = 0;
+    SpriteBounds shown;
     int32_t kind = 0;
 
 protected:
@@ -175,8 +183,18 @@ int32_t RandomPart(ParticleManager& manager, float range);
 // The definition of that name, read from "Particles/<name>.bin" on first request (and again
 // while its first emitter has an empty sprite name), with its sprite textures requested.
 const ParticleDefinition& GetDefinition(ParticleManager& manager, std::string_view name);
-// Requests "Sprites/<sprite>" for every emitter of the definition, in file order.
+// Requests "Sprites/<sprite>" for every emitter of the definition, in file order, and finds
+// the part of each that its blend lets show.
 void ResolveDefinitionTextures(ParticleDefinition& definition);
+
+// With the source factor GL_SRC_ALPHA and a destination factor of GL_ONE or
+// GL_ONE_MINUS_SRC_ALPHA, a colour whose alpha is 0 adds nothing and keeps the destination.
+bool ZeroAlphaChangesNothing(uint32_t blendSource, uint32_t blendDest);
+// The frame-relative box round the texels of non-zero alpha, grown by a margin for filtering;
+// the whole frame when none has. Rows are bottom first, `frames` frames side by side.
+SpriteBounds ShownPartOfSprite(const uint8_t* rgba, int32_t width, int32_t height, int32_t frames);
+// The same from a GL texture's first level; the whole frame for an opaque texture or none.
+SpriteBounds ShownPartOfSprite(uint32_t texture, int32_t frames);
 
 // Creates the emitters of the named definition at a place, when this frame will tick and
 // the last tick left room in the vertex array; otherwise the request is dropped.

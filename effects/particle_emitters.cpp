@@ -26,14 +26,12 @@ ParticleVertex* NextQuad(ParticleManager& manager) {
     return quad;
 }
 
-// Whether a quad of this alpha can change a pixel. With the source factor GL_SRC_ALPHA and a
-// destination factor of GL_ONE or GL_ONE_MINUS_SRC_ALPHA, a colour whose alpha clamps to 0
-// adds nothing and keeps all of the destination: such a quad (a particle faded past zero,
-// drawn once more in the tick that finds it dead) is not written, and the rasterizer is spared
-// its pixels. Particles draw without depth writes, so nothing else of it shows either.
+// Whether a quad of this alpha can change a pixel. Where a colour whose alpha clamps to 0
+// changes nothing, such a quad (a particle faded past zero, drawn once more in the tick that
+// finds it dead) is not written, and the rasterizer is spared its pixels. Particles draw
+// without depth writes, so nothing else of it shows either.
 bool QuadShows(const ParticleEmitter& e, float alpha) {
-    constexpr uint32_t kSrcAlpha = 0x0302, kOne = 1, kOneMinusSrcAlpha = 0x0303;
-    return alpha > 0 || e.blendSource != kSrcAlpha || (e.blendDest != kOne && e.blendDest != kOneMinusSrcAlpha);
+    return alpha > 0 || !ZeroAlphaChangesNothing(e.blendSource, e.blendDest);
 }
 
 // v turned about the unit axis n by the angle whose cosine and sine are given.
@@ -102,6 +100,7 @@ namespace {
 const EmitterDefinition& TakeSlot(ParticleEmitter& e, const ParticleDefinition& definition, size_t slot) {
     const EmitterDefinition& d = definition.emitters[slot];
     e.texture = d.texture;
+    e.shown = d.shown;
     e.blendSource = d.blendSource;
     e.blendDest = d.blendDest;
     // The reader has clamped the count; a definition made in code gets the same limits.
@@ -172,9 +171,13 @@ void BillboardEmitter::Fill(ParticleManager& manager, const ParticleTick& tick) 
     const Vector3 r = manager.right, u = manager.up, n = manager.viewAxis;
     for (Particle& p : particles) {
         if (!p.alive) continue;
-        // The corners are symmetric about the centre: c2 = -c0 and c3 = -c1.
-        Vector3 c0 = -(r + u) * p.size;
-        Vector3 c1 = (r - u) * p.size;
+        // The square from -size to size along right and up, cut to the part of the frame
+        // that shows: its corners are symmetric about its centre, c2 = -c0 and c3 = -c1.
+        // (Scaled so that the whole frame gives exactly the corners of the uncut square.)
+        const Vector3 across = r * (shown.u1 - shown.u0), along = u * (shown.v1 - shown.v0);
+        Vector3 c0 = -(across + along) * p.size;
+        Vector3 c1 = (across - along) * p.size;
+        Vector3 centre = (r * (shown.u0 + shown.u1 - 1) + u * (shown.v0 + shown.v1 - 1)) * p.size;
         if (p.spin) {
             // The turn of the unit quaternion (n sin a, cos a): 2a about n, written out as
             // Rodrigues' formula since the corners are all there is to turn.
@@ -182,11 +185,12 @@ void BillboardEmitter::Fill(ParticleManager& manager, const ParticleTick& tick) 
             const float sin2 = 2 * s * c, cos2 = 1 - 2 * s * s;
             c0 = TurnAbout(n, c0, cos2, sin2);
             c1 = TurnAbout(n, c1, cos2, sin2);
+            centre = TurnAbout(n, centre, cos2, sin2);
             p.angle += p.spinSpeed * tick.frameStep * 0.001f;
         }
 
         const float w = 1.0f / p.frameCount;
-        const float u0 = p.frameU, u1 = p.frameU + w;
+        const float u0 = p.frameU + shown.u0 * w, u1 = p.frameU + shown.u1 * w;
         p.frameTimer += tick.frameStep * p.frameRate * 0.01f;
         if (p.frameTimer >= 1) {
             p.frameU += w;
@@ -203,10 +207,11 @@ void BillboardEmitter::Fill(ParticleManager& manager, const ParticleTick& tick) 
 
         if (ParticleVertex* quad = QuadShows(*this, p.colour[3]) ? NextQuad(manager) : nullptr) {
             const float a = p.colour[3];
-            WriteCorner(quad[0], p.position + c0, u0, 0, a);
-            WriteCorner(quad[1], p.position + c1, u1, 0, a);
-            WriteCorner(quad[2], p.position - c0, u1, 1, a);
-            WriteCorner(quad[3], p.position - c1, u0, 1, a);
+            const Vector3 at = p.position + centre;
+            WriteCorner(quad[0], at + c0, u0, shown.v0, a);
+            WriteCorner(quad[1], at + c1, u1, shown.v0, a);
+            WriteCorner(quad[2], at - c0, u1, shown.v1, a);
+            WriteCorner(quad[3], at - c1, u0, shown.v1, a);
         }
 
         Move(p, tick.step);
@@ -227,11 +232,15 @@ void StreakEmitter::Fill(ParticleManager& manager, const ParticleTick& tick) {
         const Vector3 side = Cross(n, d) * p.halfWidth;
         if (ParticleVertex* quad = QuadShows(*this, p.colour[3]) ? NextQuad(manager) : nullptr) {
             const float a = p.colour[3];
-            const Vector3 back = p.position - d * p.tail, front = p.position + d * p.size;
-            WriteCorner(quad[0], back - side, 0, 0, a);
-            WriteCorner(quad[1], back + side, 1, 0, a);
-            WriteCorner(quad[2], front + side, 1, 1, a);
-            WriteCorner(quad[3], front - side, 0, 1, a);
+            // From the tail to the head, and from -side to side across, cut to what shows.
+            const Vector3 tail = p.position - d * p.tail, head = p.position + d * p.size;
+            const Vector3 back = shown.v0 == 0 ? tail : tail + (head - tail) * shown.v0;
+            const Vector3 front = shown.v1 == 1 ? head : tail + (head - tail) * shown.v1;
+            const Vector3 left = side * (2 * shown.u0 - 1), right = side * (2 * shown.u1 - 1);
+            WriteCorner(quad[0], back + left, shown.u0, shown.v0, a);
+            WriteCorner(quad[1], back + right, shown.u1, shown.v0, a);
+            WriteCorner(quad[2], front + right, shown.u1, shown.v1, a);
+            WriteCorner(quad[3], front + left, shown.u0, shown.v1, a);
         }
         Move(p, tick.step);
         p.size -= tick.step * p.shrinkRates.x;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "effects/effects.h"
 #include "tests/effects/particle_test_support.h"
@@ -237,6 +239,68 @@ TEST_F(Particles, QuadsFaceTheCameraOrFollowTheirDirection) {
     EXPECT_FLOAT_EQ(Vertex(5).texCoord[0], 1);
     EXPECT_FLOAT_EQ(Vertex(5).texCoord[1], 0);
     EXPECT_FLOAT_EQ(Vertex(6).colour[3], 1);
+}
+
+// Cut to the part of the sprite that shows, a quad keeps its place: each corner is where
+// the uncut quad has that texture coordinate.
+TEST_F(Particles, QuadsAreCutToThePartOfTheSpriteThatShows) {
+    EmitterDefinition board = Emitter(0, 1, 7);
+    board.sizeBase = {2, 0, 0};
+    board.frameCount = 2;
+    board.shown = {0.5f, 1, 0.25f, 0.75f};  // the right half of each frame, the middle rows
+    EmitterDefinition streak = Emitter(1, 1, 8);
+    streak.sizeBase = {3, 0.5f, 0};
+    streak.motionRange = {1, 0, 0};
+    streak.hasTail = 1;
+    streak.shown = {0.25f, 0.75f, 0.5f, 1};  // the middle half across, the head's half along
+    Define(manager, "board", {board});
+    Define(manager, "streak", {streak});
+    SpawnEmitters(manager, "board", {10, 0, 0}, {});
+    SpawnEmitters(manager, "streak", {0, 10, 0}, {});
+    TickParticles(manager, {1.5f, 1.5f});
+
+    // The billboard spans x 8…12 (u 0…0.5 of the strip) and y -2…2; the streak x -3…3 and
+    // y 10.5…9.5 across (u 0…1).
+    const float expected[8][5] = {
+        {10, -1, 0, 0.25f, 0.25f},   {12, -1, 0, 0.5f, 0.25f},   {12, 1, 0, 0.5f, 0.75f},
+        {10, 1, 0, 0.25f, 0.75f},    {0, 10.25f, 0, 0.25f, 0.5f}, {0, 9.75f, 0, 0.75f, 0.5f},
+        {3, 9.75f, 0, 0.75f, 1},     {3, 10.25f, 0, 0.25f, 1},
+    };
+    for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(Vertex(i).position[k], expected[i][k]) << i << "," << k;
+        EXPECT_FLOAT_EQ(Vertex(i).texCoord[0], expected[i][3]) << i;
+        EXPECT_FLOAT_EQ(Vertex(i).texCoord[1], expected[i][4]) << i;
+    }
+}
+
+// The box round the texels of non-zero alpha, grown by four texels and kept inside the frame;
+// frames side by side share one box in their own coordinates.
+TEST(SpriteBounds, TheBoxRoundWhatShowsGrownForFiltering) {
+    struct Case {
+        const char* name;
+        int32_t width, height, frames;
+        std::vector<std::array<int32_t, 2>> shown;  // texels of non-zero alpha, rows bottom first
+        SpriteBounds expected;
+    };
+    const Case cases[] = {
+        {"a central patch", 32, 32, 1, {{12, 14}, {19, 17}}, {8 / 32.f, 24 / 32.f, 10 / 32.f, 22 / 32.f}},
+        {"at the edges the frame ends it", 32, 16, 1, {{1, 0}, {30, 15}}, {0, 1, 0, 1}},
+        {"two frames, one box", 64, 32, 2, {{14, 8}, {48, 20}}, {10 / 32.f, 21 / 32.f, 4 / 32.f, 25 / 32.f}},
+        {"nothing shows: the whole frame", 16, 16, 1, {}, {0, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rgba(size_t(c.width) * size_t(c.height) * 4, 200);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0;
+        for (auto [x, y] : c.shown) rgba[(size_t(y) * size_t(c.width) + size_t(x)) * 4 + 3] = 1;
+        const SpriteBounds b = ShownPartOfSprite(rgba.data(), c.width, c.height, c.frames);
+        EXPECT_FLOAT_EQ(b.u0, c.expected.u0);
+        EXPECT_FLOAT_EQ(b.u1, c.expected.u1);
+        EXPECT_FLOAT_EQ(b.v0, c.expected.v0);
+        EXPECT_FLOAT_EQ(b.v1, c.expected.v1);
+    }
+    EXPECT_FALSE(ZeroAlphaChangesNothing(1, 1)) << "GL_ONE, GL_ONE adds the colour of any alpha";
+    EXPECT_TRUE(ZeroAlphaChangesNothing(0x0302, 1));
 }
 
 TEST_F(Particles, ASpinningBillboardTurnsAboutTheViewAxisWithTheFrameClock) {
