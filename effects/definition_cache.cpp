@@ -6,7 +6,9 @@
 void ResolveDefinitionTextures(ParticleDefinition& definition) {
     for (EmitterDefinition& e : definition.emitters) {
         e.texture = GetTexture("Sprites", "Sprites/" + e.sprite);
-        e.shown = ZeroAlphaChangesNothing(e.blendSource, e.blendDest) ? ShownPartOfSprite(e.texture, e.frameCount)
+        // Only billboards play their sprite as a strip of frames; a streak spans all of it.
+        const int32_t frames = e.kind == 0 ? e.frameCount : 1;
+        e.shown = ZeroAlphaChangesNothing(e.blendSource, e.blendDest) ? ShownPartOfSprite(e.texture, frames)
                                                                        : SpriteBounds{};
     }
 }

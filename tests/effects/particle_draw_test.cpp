@@ -1,10 +1,13 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "effects/effects.h"
 #include "platform/platform.h"
 #include "tests/effects/particle_test_support.h"
 #include "tests/support/gl_context.h"
+#include "textures/textures.h"
 
 namespace {
 
@@ -70,6 +73,42 @@ TEST(ParticleDrawing, DrawsAdditivelyFromClientMemoryAndTakesTheCameraFromTheMod
         EXPECT_FALSE(glIsEnabled(off)) << off;
     glDeleteBuffers(1, &buffer);
     gRenderer.vboSupported = 0;
+}
+
+// The part of a sprite that shows comes from its texture as GL holds it (rows bottom first):
+// a billboard's in each of its frames, a streak's over the whole strip; a blend under which
+// a transparent texel adds its colour keeps the whole square.
+TEST(ParticleDrawing, DefinitionsFindThePartOfTheirSpriteThatShows) {
+    ASSERT_TRUE(testsupport::EnsureGlContext(64, 64));
+    std::vector<uint8_t> rgba(32 * 16 * 4, 0);
+    for (int y : {12, 13})
+        for (int x : {1, 2}) rgba[size_t(y * 32 + x) * 4 + 3] = 255;
+    uint32_t name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    InvalidateGlState();
+    gTextureManager.textures = {{"Sprites/strip.tga", name}};
+
+    EmitterDefinition board = fixtures::Emitter(0, 1), streak = fixtures::Emitter(1, 1), added = fixtures::Emitter(1, 1);
+    board.frameCount = streak.frameCount = 2;
+    added.blendSource = 1;  // GL_ONE
+    ParticleDefinition definition{{board, streak, added}};
+    for (EmitterDefinition& e : definition.emitters) e.sprite = "strip.tga";
+    ResolveDefinitionTextures(definition);
+    const SpriteBounds& b = definition.emitters[0].shown;
+    const SpriteBounds& s = definition.emitters[1].shown;
+    const SpriteBounds& a = definition.emitters[2].shown;
+    EXPECT_FLOAT_EQ(b.u0, 0);
+    EXPECT_FLOAT_EQ(b.u1, 7 / 16.f) << "frames 16 texels wide";
+    EXPECT_FLOAT_EQ(s.u1, 7 / 32.f) << "the whole strip";
+    EXPECT_FLOAT_EQ(s.v0, 8 / 16.f) << "rows 12 and 13 from the bottom";
+    EXPECT_FLOAT_EQ(s.v1, 1);
+    EXPECT_FLOAT_EQ(a.u1, 1);
+    EXPECT_FLOAT_EQ(a.v0, 0);
+    gTextureManager.textures.clear();
+    glDeleteTextures(1, &name);
+    InvalidateGlState();
 }
 
 }  // namespace
