@@ -2,13 +2,11 @@
 // square, but a sprite whose texels are transparent beyond a central patch (a flame, a
 // candle's glow) adds nothing there: its quads are cut to the patch, and the rasterizer
 // shades only that.
-#include <GL/glew.h>
-
 #include <algorithm>
-#include <vector>
 
 #include "effects/effects.h"
 #include "platform/platform.h"
+#include "textures/textures.h"
 
 namespace {
 
@@ -49,16 +47,7 @@ SpriteBounds ShownPartOfSprite(const uint8_t* rgba, int32_t width, int32_t heigh
 
 SpriteBounds ShownPartOfSprite(uint32_t texture, int32_t frames) {
     if (!texture || GlTextureIsOpaque(texture)) return {};
-    GlBindTexture(texture);
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    if (width < 1 || height < 1) return {};
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    return ShownPartOfSprite(rgba.data(), width, height, frames);
+    const std::optional<DecodedImage> image = ReadTextureImage(texture);
+    if (!image) return {};
+    return ShownPartOfSprite(image->pixels.get(), int32_t(image->width), int32_t(image->height), frames);
 }

@@ -49,6 +49,26 @@ GLuint Upload(const DecodedImage& image, GLint internalComponents, GLenum format
 
 }  // namespace
 
+std::optional<DecodedImage> ReadTextureImage(uint32_t texture) {
+    if (!texture) return std::nullopt;
+    GlBindTexture(texture);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width < 1 || height < 1) return std::nullopt;
+    DecodedImage image;
+    image.components = 4;
+    image.width = uint32_t(width);
+    image.height = uint32_t(height);
+    image.pixels = std::make_unique<uint8_t[]>(size_t(width) * size_t(height) * 4);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.get());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    return image;
+}
+
 void SampleAsLightmap(uint32_t texture) {
     if (!texture || !gRenderer.softwareRenderer) return;
     GlBindTexture(texture);

@@ -62,6 +62,9 @@ void ReleaseAllTextures();
 uint32_t LoadTgaTexture(std::string_view name, int32_t resourceId);
 uint32_t LoadJpegTexture(std::string_view name, int32_t resourceId);
 uint32_t LoadBmpTexture(std::string_view name);
+// The first level of a GL texture as 4-component rows, bottom first as it was uploaded; none
+// for texture 0 or one without a level. Leaves it bound.
+std::optional<DecodedImage> ReadTextureImage(uint32_t texture);
 // A lightmap's texel lights a patch of the room wider than the pixels it covers wherever the
 // room is seen, so its mipmaps are never chosen; on a software rasterizer the texture is
 // sampled without them, which spares the level computation for its unit. Leaves it bound.
