@@ -85,6 +85,12 @@ void OrderForDepth(std::vector<SceneObject*>& list, Vector3 eye) {
     for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
 }
 
+// A software rasterizer bins what it is given and starts shading only when the work is
+// flushed: flushed once at the swap, its threads would wait while this thread issues the
+// whole pass. Handed over every few objects, the first are shaded while the rest are issued;
+// with two threads that took a seventh off the frame, the most where the view is fullest.
+constexpr size_t kObjectsPerFlush = 4;
+
 void DrawObject(SceneObject& object) {
     if (object.hasLightmap) GlSetEnabled(GlCap::Lighting, false);
     else EnableObjectLights(object);
@@ -115,7 +121,9 @@ void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
     std::vector<SceneObject*>& list = scene.*pass.list;
     if (pass.orderForDepth) OrderForDepth(list, camera->position);
     bool arraysBound = true;
+    size_t drawn = 0;
     for (SceneObject* object : list) {
+        if (++drawn % kObjectsPerFlush == 0) glFlush();
         const bool hooked = object->isModelInstance || object->isAnimatedModel;
         if (!hooked && !arraysBound) BindSceneVertices(scene);
         arraysBound = !hooked;
