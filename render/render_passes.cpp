@@ -87,9 +87,12 @@ void OrderForDepth(std::vector<SceneObject*>& list, Vector3 eye) {
 
 // A software rasterizer bins what it is given and starts shading only when the work is
 // flushed: flushed once at the swap, its threads would wait while this thread issues the
-// whole pass. Handed over every few objects, the first are shaded while the rest are issued;
-// with two threads that took a seventh off the frame, the most where the view is fullest.
-constexpr size_t kObjectsPerFlush = 4;
+// whole pass. Handed over in parts, the first objects are shaded while the rest are issued.
+// Each part has a cost of its own (at half scale a flush every four objects took a fifth
+// more processor time a frame), so the first part is small, to set the threads going, and
+// the later ones grow: two objects, then six, twelve, twenty-four.
+size_t NextFlushAfter(size_t objects) { return 2 * objects + 4; }
+constexpr size_t kFirstFlushAfter = 2;
 
 void DrawObject(SceneObject& object) {
     if (object.hasLightmap) GlSetEnabled(GlCap::Lighting, false);
@@ -121,9 +124,12 @@ void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
     std::vector<SceneObject*>& list = scene.*pass.list;
     if (pass.orderForDepth) OrderForDepth(list, camera->position);
     bool arraysBound = true;
-    size_t drawn = 0;
+    size_t drawn = 0, flushAfter = kFirstFlushAfter;
     for (SceneObject* object : list) {
-        if (++drawn % kObjectsPerFlush == 0) glFlush();
+        if (drawn++ == flushAfter) {
+            glFlush();
+            flushAfter = NextFlushAfter(flushAfter);
+        }
         const bool hooked = object->isModelInstance || object->isAnimatedModel;
         if (!hooked && !arraysBound) BindSceneVertices(scene);
         arraysBound = !hooked;
