@@ -86,7 +86,7 @@ void SetSceneViewport(Renderer& renderer) {
 }
 
 // Expects Begin2D's state and leaves it so, but for blending (off) and the texture bound (the
-// scene's); restores the full viewport.
+// scene's); the texture environment modulating; restores the full viewport.
 void StretchSceneOverWindow(Renderer& renderer) {
     if (renderer.sceneWidth == renderer.width && renderer.sceneHeight == renderer.height) return;
     const int32_t w = renderer.sceneWidth, h = renderer.sceneHeight;
@@ -108,13 +108,16 @@ void StretchSceneOverWindow(Renderer& renderer) {
     GlSetEnabled(GlCap::Blend, false);
     GlSetEnabled(GlCap::AlphaTest, false);
     GlSetEnabled(GlCap::DepthTest, false);
-    GlTexEnvMode(GL_MODULATE);
-    glColor4f(1, 1, 1, 1);
+    // The texels as they are: modulating by white gives the same, and on a software
+    // rasterizer costs a tenth more of this full-window quad.
+    GlTexEnvMode(GL_REPLACE);
+    glColor4f(1, 1, 1, 1);  // the alpha written beside an RGB texture's colour
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0); glVertex2f(-1, -1);
     glTexCoord2f(1, 0); glVertex2f(1, -1);
     glTexCoord2f(1, 1); glVertex2f(1, 1);
     glTexCoord2f(0, 1); glVertex2f(-1, 1);
     glEnd();
+    GlTexEnvMode(GL_MODULATE);  // the queued quads and the overlay are coloured
     GlSetEnabled(GlCap::AlphaTest, true);
 }

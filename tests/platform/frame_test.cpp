@@ -249,25 +249,38 @@ TEST(QuadQueue, DrawsInQueueOrderWithEachQuadsBlendAndEmptiesTheQueue) {
 }
 
 // ---------------------------------------------------------------------------- frames
+// At half scale the fade comes after the room is stretched over the window, which must leave
+// the queued quads their colour: the fade is the snapshot texture turned black, and white
+// texels would show through a quad drawn with them as they are.
 TEST(RenderFrame, FadesInFromBlackOverAboutOnePointTwoSeconds) {
-    StartLoop();
-    gFramePasses.drawOpaquePass = [] { ClearTo(1, 1, 1); };
-    gFramePasses.drawOverlay = ReadCentre;
-    std::vector<int> brightness;
-    for (int i = 0; i < 100; ++i) {
-        Frame();
-        brightness.push_back(gSeen[0]);
+    const int32_t s = gRenderer.snapshotSize;
+    const std::vector<uint8_t> white(size_t(s) * size_t(s) * 3, 255);
+    GlBindTexture(gRenderer.snapshotTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s, s, GL_RGB, GL_UNSIGNED_BYTE, white.data());
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        StartLoop();
+        gRenderer.renderScale = scale;
+        gFramePasses.drawOpaquePass = [] { ClearTo(1, 1, 1); };
+        gFramePasses.drawOverlay = ReadCentre;
+        std::vector<int> brightness;
+        for (int i = 0; i < 100; ++i) {
+            Frame();
+            brightness.push_back(gSeen[0]);
+        }
+        EXPECT_EQ(brightness[0], 0);
+        EXPECT_EQ(brightness[2], 0);
+        int firstWhite = -1;
+        for (int i = 1; i < 100; ++i) {
+            EXPECT_GE(brightness[i], brightness[i - 1]) << "frame " << i;
+            if (firstWhite < 0 && brightness[i] == 255) firstWhite = i;
+        }
+        // 55 frames make a second at one step unit each.
+        EXPECT_NEAR(firstWhite / 55.0, 1.2, 0.1);
+        EXPECT_TRUE(gRenderer.quadQueue.empty());
     }
-    EXPECT_EQ(brightness[0], 0);
-    EXPECT_EQ(brightness[2], 0);
-    int firstWhite = -1;
-    for (int i = 1; i < 100; ++i) {
-        EXPECT_GE(brightness[i], brightness[i - 1]) << "frame " << i;
-        if (firstWhite < 0 && brightness[i] == 255) firstWhite = i;
-    }
-    // 55 frames make a second at one step unit each.
-    EXPECT_NEAR(firstWhite / 55.0, 1.2, 0.1);
-    EXPECT_TRUE(gRenderer.quadQueue.empty());
+    gRenderer.renderScale = 1.0f;
 }
 
 TEST(RenderFrame, TransitionCapturesTheOpaquePassAndCrossFades) {
