@@ -10,9 +10,15 @@ namespace {
 
 // The room, small, into the snapshot texture: the cross-fade's picture of the path that ends.
 // It comes before the frame's own steps, so its entry draws the world as it stands (nothing
-// moves, nothing spawns) from the visible lists of the frame before.
+// moves, nothing spawns) from the visible lists of the frame before. It is drawn in the
+// window's corner, which may be larger than a scaled scene; a scene drawn into its texture
+// left the window uncleared, and the stretch covers the corner again.
 void CaptureSnapshot(Renderer& renderer) {
     const int32_t s = renderer.snapshotSize;
+    if (renderer.sceneInTexture) {
+        GlBindFramebuffer(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glViewport(0, 0, s, s);
     if (gFramePasses.drawSnapshotWorld) gFramePasses.drawSnapshotWorld();
     GlAlphaFunc(GL_ALWAYS, 0);
@@ -21,6 +27,7 @@ void CaptureSnapshot(Renderer& renderer) {
     GlSetEnabled(GlCap::Texture2D, true);
     GlBindTexture(renderer.snapshotTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
+    if (renderer.sceneInTexture) GlBindFramebuffer(renderer.sceneFramebuffer);
     glViewport(0, 0, renderer.sceneWidth, renderer.sceneHeight);
     glClear(GL_DEPTH_BUFFER_BIT);
 }
@@ -42,11 +49,12 @@ void WarmUpSnapshotCopy(Renderer& renderer) {
     GlSetEnabled(GlCap::Texture2D, true);
     GlBindTexture(renderer.snapshotTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s, s);
-    // And the stretch of a scaled scene, whose copy and draw are as new to the rasterizer; the
-    // automatic scale may need it later.
+    // And the stretch of a scaled scene, whose clear, copy and draw are as new to the
+    // rasterizer; the automatic scale may need it later.
     const float scale = renderer.renderScale;
     if (renderer.autoScale.on) renderer.renderScale = kAutoRenderScales[1];
     SetSceneViewport(renderer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Begin2D();
     StretchSceneOverWindow(renderer);
     End2D();
@@ -63,10 +71,10 @@ void RenderFrame(Renderer& renderer) {
         renderer.cursorCurrent = renderer.cursorPrevious = os::PointerPosition();
         renderer.resampleCursor = false;
     }
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     RunFrameTiming(renderer);
     SetSceneViewport(renderer);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The snapshot, when a camera path is about to start over.
     if (gTransitionPending) {

@@ -80,6 +80,8 @@ void StartOpenGl(Renderer& renderer) {
 
     renderer.sceneTexture = 0;  // made at the first scaled frame, in this context
     renderer.sceneTextureWidth = renderer.sceneTextureHeight = 0;
+    renderer.sceneFramebuffer = renderer.sceneDepthBuffer = 0;
+    renderer.sceneFramebufferFailed = renderer.sceneInTexture = false;
     const int32_t s = SnapshotSizeFor(renderer.height);
     renderer.snapshotSize = s;
     glGenTextures(1, &renderer.snapshotTexture);

@@ -108,6 +108,16 @@ void GlTexEnvMode(uint32_t mode) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
 }
 
+void GlBindFramebuffer(uint32_t framebuffer) {
+    if (gGlState.framebufferKnown && gGlState.framebuffer == framebuffer) return;
+    // Without the entry points nothing but the window's framebuffer was ever bound.
+    if (!glBindFramebuffer) return;
+    gGlState.framebufferKnown = true;
+    gGlState.framebuffer = framebuffer;
+    Count();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
 void GlBindArrayBuffer(uint32_t buffer) {
     if (gGlState.arrayBufferKnown && gGlState.arrayBuffer == buffer) return;
     gGlState.arrayBufferKnown = true;

@@ -94,13 +94,18 @@ struct Renderer {
     uint32_t snapshotTexture = 0;
     int32_t snapshotSize = 0;
 
-    // The 3D passes draw at renderScale of the window (1: the whole window) into a
-    // sceneWidth x sceneHeight corner, stretched over the window through sceneTexture.
+    // The 3D passes draw at renderScale of the window (1: the whole window) into
+    // sceneTexture itself, through sceneFramebuffer with a depth buffer of its own, or where
+    // the driver has no framebuffer objects into a sceneWidth x sceneHeight corner of the
+    // window copied into it; the texture is then stretched over the window.
     float renderScale = 1.0f;
     AutoRenderScale autoScale;  // on: renderScale follows the frame time (see below)
     int32_t sceneWidth = 0, sceneHeight = 0;
     uint32_t sceneTexture = 0;
     int32_t sceneTextureWidth = 0, sceneTextureHeight = 0;
+    uint32_t sceneFramebuffer = 0, sceneDepthBuffer = 0;
+    bool sceneFramebufferFailed = false;  // incomplete once: the corner and the copy from then on
+    bool sceneInTexture = false;          // this frame's 3D passes draw into sceneTexture
     std::vector<OverlayQuad> quadQueue;
 
     int32_t maxTextureUnits = 0;
@@ -152,10 +157,12 @@ int NextAutoRenderScaleStep(int step, double meanFrame, double period);
 inline constexpr double kAutoRenderScaleWindowSeconds = 3.0;
 inline constexpr double kAutoRenderScaleHoldSeconds = 12.0;
 void UpdateAutoRenderScale(Renderer& renderer, int64_t frameTicks, int64_t now, int64_t frequency);
-// The viewport of the 3D passes: the window, or its scaled corner where the driver can
-// stretch it (textures of any size).
+// Where the 3D passes draw: the window, or at the scale where the driver can stretch it
+// (textures of any size), sceneTexture through its framebuffer, else the window's corner.
+// Sets the viewport; the frame's clear comes after it.
 void SetSceneViewport(Renderer& renderer);
-// Copies the scaled corner over the whole window; nothing when the scene had the window.
+// Stretches the scaled scene over the whole window, drawing into the window from then on;
+// nothing when the scene had the window.
 void StretchSceneOverWindow(Renderer& renderer);
 
 // ---------------------------------------------------------------------------- GL state
@@ -184,6 +191,8 @@ struct GlState {
     uint32_t texEnvMode = kGlUnknown;
     bool arrayBufferKnown = false;
     uint32_t arrayBuffer = 0;
+    bool framebufferKnown = false;
+    uint32_t framebuffer = 0;  // GL_FRAMEBUFFER binding, 0: the window's
     bool texCoordKnown = false;  // the texture-coordinate array pointer
     const void* texCoordBase = nullptr;
     uint32_t texCoordOffset = 0;
@@ -213,6 +222,8 @@ void GlAlphaFunc(uint32_t func, float reference);
 void GlTexEnvMode(uint32_t mode);
 // Needs the buffer-object entry points (GLEW started, the extension present).
 void GlBindArrayBuffer(uint32_t buffer);
+// Needs the framebuffer-object entry points but for 0, the window's framebuffer.
+void GlBindFramebuffer(uint32_t framebuffer);
 // Two floats per vertex at base + offset; base is null when a buffer object is bound.
 void GlTexCoordPointer(int32_t stride, const void* base, uint32_t offset);
 // Needs the multitexture entry points. Texture 0 switches the unit's texturing off.

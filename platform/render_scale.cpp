@@ -1,9 +1,11 @@
-// The world at a fraction of the window: the 3D passes draw into the bottom-left corner of the
-// back buffer, which is then copied into a texture and stretched over the whole window before
-// the 2D layer is drawn at full size. A software rasterizer's time goes into shading pixels,
-// so a scale of one half costs about a quarter of the fill; the stretch costs about one
-// full-screen pass whatever the scale. The automatic scale steps through a few of them by
-// the frame time.
+// The world at a fraction of the window: the 3D passes draw into a texture of the scene's
+// size, which is then stretched over the whole window before the 2D layer is drawn at full
+// size. A software rasterizer's time goes into shading pixels, so a scale of one half costs
+// about a quarter of the fill; the stretch costs about one full-screen pass whatever the
+// scale. Drawn through a framebuffer object, the scene needs neither a copy nor a clear of
+// the window (the stretch covers every pixel); without one it draws into the window's
+// bottom-left corner and is copied into the texture. The automatic scale steps through a
+// few scales by the frame time.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -20,6 +22,54 @@ bool ScaleUsable(const Renderer& renderer) {
 }
 
 int32_t Scaled(int32_t size, float scale) { return std::max(1, int32_t(std::lround(double(size) * scale))); }
+
+bool HasFramebufferObjects() {
+    return (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) && glGenFramebuffers && glBindFramebuffer &&
+           glFramebufferTexture2D && glGenRenderbuffers && glBindRenderbuffer && glRenderbufferStorage &&
+           glFramebufferRenderbuffer && glCheckFramebufferStatus;
+}
+
+// The scene's texture at w x h, clamped at its edges and filtered for the stretch.
+void SizeSceneTexture(Renderer& renderer, int32_t w, int32_t h) {
+    if (!renderer.sceneTexture) glGenTextures(1, &renderer.sceneTexture);
+    GlBindTexture(renderer.sceneTexture);
+    if (renderer.sceneTextureWidth == w && renderer.sceneTextureHeight == h) return;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    renderer.sceneTextureWidth = w;
+    renderer.sceneTextureHeight = h;
+    if (!renderer.sceneFramebuffer || renderer.sceneFramebufferFailed) return;
+    // A framebuffer made before holds the texture's old storage; it takes the new one here.
+    GlBindFramebuffer(renderer.sceneFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, renderer.sceneTexture, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderer.sceneDepthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderer.sceneDepthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        renderer.sceneFramebufferFailed = true;
+        os::LogLine("The scaled scene cannot be drawn into a texture; it is copied from the window");
+    }
+    GlBindFramebuffer(0);
+}
+
+// Binds the scene's framebuffer, its texture and depth buffer the scene's size; false (the
+// window's framebuffer bound) where there are none or they cannot be drawn into.
+bool BindSceneFramebuffer(Renderer& renderer) {
+    if (renderer.sceneFramebufferFailed || !HasFramebufferObjects()) return false;
+    if (!renderer.sceneFramebuffer) {
+        glGenFramebuffers(1, &renderer.sceneFramebuffer);
+        glGenRenderbuffers(1, &renderer.sceneDepthBuffer);
+        renderer.sceneTextureWidth = renderer.sceneTextureHeight = 0;  // attached at the next sizing
+    }
+    SizeSceneTexture(renderer, renderer.sceneWidth, renderer.sceneHeight);
+    if (renderer.sceneFramebufferFailed) return false;
+    GlBindFramebuffer(renderer.sceneFramebuffer);
+    return true;
+}
 
 }  // namespace
 
@@ -78,10 +128,13 @@ void SetSceneViewport(Renderer& renderer) {
     if (!ScaleUsable(renderer)) {
         renderer.sceneWidth = renderer.width;
         renderer.sceneHeight = renderer.height;
+        renderer.sceneInTexture = false;
     } else {
         renderer.sceneWidth = Scaled(renderer.width, renderer.renderScale);
         renderer.sceneHeight = Scaled(renderer.height, renderer.renderScale);
+        renderer.sceneInTexture = BindSceneFramebuffer(renderer);
     }
+    if (!renderer.sceneInTexture) GlBindFramebuffer(0);
     glViewport(0, 0, renderer.sceneWidth, renderer.sceneHeight);
 }
 
@@ -89,20 +142,15 @@ void SetSceneViewport(Renderer& renderer) {
 // scene's); the texture environment modulating; restores the full viewport.
 void StretchSceneOverWindow(Renderer& renderer) {
     if (renderer.sceneWidth == renderer.width && renderer.sceneHeight == renderer.height) return;
-    const int32_t w = renderer.sceneWidth, h = renderer.sceneHeight;
     GlSetEnabled(GlCap::Texture2D, true);
-    if (!renderer.sceneTexture) glGenTextures(1, &renderer.sceneTexture);
-    GlBindTexture(renderer.sceneTexture);
-    if (renderer.sceneTextureWidth != w || renderer.sceneTextureHeight != h) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-        renderer.sceneTextureWidth = w;
-        renderer.sceneTextureHeight = h;
+    if (renderer.sceneInTexture) {
+        GlBindFramebuffer(0);
+        GlBindTexture(renderer.sceneTexture);
+    } else {
+        SizeSceneTexture(renderer, renderer.sceneWidth, renderer.sceneHeight);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, renderer.sceneWidth, renderer.sceneHeight);
     }
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    renderer.sceneInTexture = false;
     glViewport(0, 0, renderer.width, renderer.height);
 
     GlSetEnabled(GlCap::Blend, false);

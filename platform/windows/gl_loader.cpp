@@ -18,6 +18,7 @@ GLboolean __GLEW_ARB_vertex_buffer_object = GL_FALSE;
 GLboolean __GLEW_ARB_occlusion_query = GL_FALSE;
 GLboolean __GLEW_ARB_texture_non_power_of_two = GL_FALSE;
 GLboolean __GLEW_ATI_texture_env_combine3 = GL_FALSE;
+GLboolean __GLEW_ARB_framebuffer_object = GL_FALSE;
 
 PFNGLACTIVETEXTUREARBPROC __glewActiveTextureARB = nullptr;
 PFNGLCLIENTACTIVETEXTUREARBPROC __glewClientActiveTextureARB = nullptr;
@@ -40,6 +41,14 @@ PFNGLENDQUERYPROC __glewEndQuery = nullptr;
 PFNGLDELETEQUERIESPROC __glewDeleteQueries = nullptr;
 PFNGLGENQUERIESPROC __glewGenQueries = nullptr;
 PFNGLGETQUERYOBJECTUIVPROC __glewGetQueryObjectuiv = nullptr;
+PFNGLGENFRAMEBUFFERSPROC __glewGenFramebuffers = nullptr;
+PFNGLBINDFRAMEBUFFERPROC __glewBindFramebuffer = nullptr;
+PFNGLFRAMEBUFFERTEXTURE2DPROC __glewFramebufferTexture2D = nullptr;
+PFNGLGENRENDERBUFFERSPROC __glewGenRenderbuffers = nullptr;
+PFNGLBINDRENDERBUFFERPROC __glewBindRenderbuffer = nullptr;
+PFNGLRENDERBUFFERSTORAGEPROC __glewRenderbufferStorage = nullptr;
+PFNGLFRAMEBUFFERRENDERBUFFERPROC __glewFramebufferRenderbuffer = nullptr;
+PFNGLCHECKFRAMEBUFFERSTATUSPROC __glewCheckFramebufferStatus = nullptr;
 
 namespace {
 
@@ -118,5 +127,15 @@ GLenum GLEWAPIENTRY glewInit() {
     Load(__glewDeleteQueries, "glDeleteQueries");
     Load(__glewGenQueries, "glGenQueries");
     Load(__glewGetQueryObjectuiv, "glGetQueryObjectuiv");
+    const bool framebuffers = Load(__glewGenFramebuffers, "glGenFramebuffers") &
+                              Load(__glewBindFramebuffer, "glBindFramebuffer") &
+                              Load(__glewFramebufferTexture2D, "glFramebufferTexture2D") &
+                              Load(__glewGenRenderbuffers, "glGenRenderbuffers") &
+                              Load(__glewBindRenderbuffer, "glBindRenderbuffer") &
+                              Load(__glewRenderbufferStorage, "glRenderbufferStorage") &
+                              Load(__glewFramebufferRenderbuffer, "glFramebufferRenderbuffer") &
+                              Load(__glewCheckFramebufferStatus, "glCheckFramebufferStatus");
+    __GLEW_ARB_framebuffer_object =
+        framebuffers && (__GLEW_VERSION_3_0 || HasExtension(extensions, "GL_ARB_framebuffer_object"));
     return GLEW_OK;
 }

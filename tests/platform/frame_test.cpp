@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -283,36 +284,82 @@ TEST(RenderFrame, FadesInFromBlackOverAboutOnePointTwoSeconds) {
     gRenderer.renderScale = 1.0f;
 }
 
+// At half scale the snapshot (512 texels square) is larger than the scene (512x384): it is
+// drawn in the window, and the room after it in the scene's own target again.
 TEST(RenderFrame, TransitionCapturesTheOpaquePassAndCrossFades) {
-    StartLoop();
-    gRenderer.fadeAlpha = 0;  // past the start-up fade
-    gFramePasses.drawSnapshotWorld = [] { ClearTo(0, 0, 1); };
-    gFramePasses.drawOpaquePass = [] { ClearTo(1, 1, 1); };
-    gFramePasses.drawOverlay = ReadCentre;
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        const std::vector<uint8_t> red = [] {
+            std::vector<uint8_t> texels(512 * 512 * 3, 0);
+            for (size_t i = 0; i < texels.size(); i += 3) texels[i] = 255;
+            return texels;
+        }();
+        GlBindTexture(gRenderer.snapshotTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 512, GL_RGB, GL_UNSIGNED_BYTE, red.data());
+        StartLoop();
+        gRenderer.renderScale = scale;
+        gRenderer.fadeAlpha = 0;  // past the start-up fade
+        gFramePasses.drawSnapshotWorld = [] { ClearTo(0, 0, 1); };
+        gFramePasses.drawOpaquePass = [] { ClearTo(1, 1, 1); };
+        gFramePasses.drawOverlay = ReadCentre;
 
-    Frame();
-    EXPECT_EQ(gSeen[0], 255);  // no capture, the snapshot quad has alpha <= 0
-    gTransitionPending = 1;
-    Frame();
-    EXPECT_EQ(gTransitionPending, 0);
-    EXPECT_FLOAT_EQ(gTransitionAlpha, 1.2f);
-    EXPECT_EQ(gSeen[0], 0);  // the blue snapshot covers the room
-    EXPECT_EQ(gSeen[2], 255);
+        Frame();
+        EXPECT_EQ(gSeen[0], 255);  // no capture, the snapshot quad has alpha <= 0
+        gTransitionPending = 1;
+        Frame();
+        EXPECT_EQ(gTransitionPending, 0);
+        EXPECT_FLOAT_EQ(gTransitionAlpha, 1.2f);
+        EXPECT_EQ(gSeen[0], 0);  // the blue snapshot covers the room
+        EXPECT_EQ(gSeen[2], 255);
 
-    std::vector<uint8_t> texels(512 * 512 * 3);
-    glBindTexture(GL_TEXTURE_2D, gRenderer.snapshotTexture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-    EXPECT_EQ(texels[0], 0);
-    EXPECT_EQ(texels[2], 255);
-    EXPECT_EQ(texels[texels.size() - 1], 255);
+        std::vector<uint8_t> texels(512 * 512 * 3);
+        glBindTexture(GL_TEXTURE_2D, gRenderer.snapshotTexture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+        EXPECT_EQ(texels[0], 0);
+        EXPECT_EQ(texels[2], 255);
+        EXPECT_EQ(texels[texels.size() - 3], 0);
+        EXPECT_EQ(texels[texels.size() - 1], 255);
 
-    Frame();
-    EXPECT_NEAR(gTransitionAlpha, 1.19f, 1e-4);
-    for (int i = 0; i < 300; ++i) Frame();  // far below zero: the room again, unchanged
-    EXPECT_LT(gTransitionAlpha, -1.5f);
-    EXPECT_EQ(gSeen[0], 255);
-    EXPECT_EQ(gSeen[2], 255);
+        Frame();
+        EXPECT_NEAR(gTransitionAlpha, 1.19f, 1e-4);
+        for (int i = 0; i < 300; ++i) Frame();  // far below zero: the room again, unchanged
+        EXPECT_LT(gTransitionAlpha, -1.5f);
+        EXPECT_EQ(gSeen[0], 255);
+        EXPECT_EQ(gSeen[2], 255);
+    }
+    gRenderer.renderScale = 1.0f;
+}
+
+// Each frame's scene covers the whole window whatever the scale was the frame before, drawn
+// into the scene's texture or, where that cannot be, into the window's corner and copied.
+TEST(RenderFrame, EveryScaleShowsTheFramesSceneOverTheWholeWindow) {
+    static uint8_t shade = 0;
+    for (const bool intoTexture : {true, false}) {
+        SCOPED_TRACE(intoTexture ? "drawn into the texture" : "copied from the window");
+        gRenderer.sceneFramebufferFailed = !intoTexture;
+        StartLoop();
+        gRenderer.fadeAlpha = 0;
+        gFramePasses.drawOpaquePass = [] { ClearTo(0, float(shade) / 255, 0); };
+        gFramePasses.drawOverlay = [] {
+            gSeen.clear();
+            for (const auto [x, y] : {std::pair{0, 0}, {1023, 767}, {1023, 0}, {512, 384}}) {
+                const std::vector<uint8_t> p = testsupport::ReadPixels(x, y, 1, 1);
+                gSeen.push_back(p[1]);
+            }
+        };
+        for (const float scale : {0.75f, 0.5f, 1.0f, 0.6f, 0.5f, 0.75f}) {
+            SCOPED_TRACE(scale);
+            shade = uint8_t(shade + 40);
+            gRenderer.renderScale = scale;
+            Frame();
+            for (uint8_t green : gSeen) EXPECT_EQ(green, shade);
+        }
+        if (intoTexture) EXPECT_NE(gRenderer.sceneFramebuffer, 0u);  // the driver has framebuffer objects
+    }
+    gRenderer.sceneFramebufferFailed = false;
+    gRenderer.renderScale = 1.0f;
 }
 
 }  // namespace
