@@ -29,7 +29,9 @@ bool HasFramebufferObjects() {
            glFramebufferRenderbuffer && glCheckFramebufferStatus;
 }
 
-// The scene's texture at w x h, clamped at its edges and filtered for the stretch.
+// The scene's texture at w x h, clamped at its edges and filtered for the stretch, and bound;
+// a resize gives the scene's framebuffer the new storage and a depth buffer to match. Leaves
+// no renderbuffer bound and, after a resize, the window's framebuffer.
 void SizeSceneTexture(Renderer& renderer, int32_t w, int32_t h) {
     if (!renderer.sceneTexture) glGenTextures(1, &renderer.sceneTexture);
     GlBindTexture(renderer.sceneTexture);
@@ -56,8 +58,8 @@ void SizeSceneTexture(Renderer& renderer, int32_t w, int32_t h) {
     GlBindFramebuffer(0);
 }
 
-// Binds the scene's framebuffer, its texture and depth buffer the scene's size; false (the
-// window's framebuffer bound) where there are none or they cannot be drawn into.
+// Binds the scene's framebuffer, its texture and depth buffer the scene's size; false where
+// there are none or they cannot be drawn into. Leaves the scene's texture bound.
 bool BindSceneFramebuffer(Renderer& renderer) {
     if (renderer.sceneFramebufferFailed || !HasFramebufferObjects()) return false;
     if (!renderer.sceneFramebuffer) {
@@ -139,7 +141,8 @@ void SetSceneViewport(Renderer& renderer) {
 }
 
 // Expects Begin2D's state and leaves it so, but for blending (off) and the texture bound (the
-// scene's); the texture environment modulating; restores the full viewport.
+// scene's); the texture environment modulating; restores the full viewport and leaves the
+// window's framebuffer bound.
 void StretchSceneOverWindow(Renderer& renderer) {
     if (renderer.sceneWidth == renderer.width && renderer.sceneHeight == renderer.height) return;
     GlSetEnabled(GlCap::Texture2D, true);
