@@ -31,9 +31,10 @@ void BindSceneVertices(const Scene& scene);
 // Leaves the vertex, normal, texture-coordinate and colour arrays off, the second texture
 // unit off and array buffer 0 bound (when buffer objects are in use).
 void UnbindSceneVertices(const Scene& scene);
-// One batch with its material passes. Leaves the blend function (SRC_ALPHA,
-// ONE_MINUS_SRC_ALPHA), depth writes on, culling on, texture-coordinate generation off, the
-// texture environment MODULATE and the texture coordinates at the uv set; the depth function
+// One batch with its material passes, drawn unlit in the current colour, which must be opaque
+// white. Leaves the blend function (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), depth writes on, culling
+// on, texture-coordinate generation off, the texture environment REPLACE (MODULATE after an
+// environment map) and the texture coordinates at the uv set; the depth function
 // LESS after an illumination or lightmap pass; lighting off and blending on after a plain
 // batch (blending and the alpha test off when it shows only opaque texels, else the alpha
 // test on), lighting on and blending off after an additive one without extra passes, both on

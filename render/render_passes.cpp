@@ -35,9 +35,12 @@ bool CountsOwnSamples(const Scene& scene, const SceneObject& object, const Objec
 
 // A draw written elsewhere (models, the animated fire) may set GL state without the record,
 // and leaves the second unit's coordinates off: a mesh after it binds the scene arrays again.
+// It colours its texels (lit, or by its vertices), so it gets the texture environment
+// modulating, which a mesh before it may have left replacing.
 void CallDrawHook(void (*hook)(SceneObject&), SceneObject& object) {
     if (!hook) return;
     ReleaseSecondUnit();
+    GlTexEnvMode(GL_MODULATE);
     hook(object);
     InvalidateGlState();
 }
@@ -107,8 +110,9 @@ void DrawObject(SceneObject& object) {
     if (!object.hasLightmap) DisableObjectLights(object);
 }
 
-// Leaves the client arrays off, no array buffer bound and the alpha test on (GREATER with the
-// pass's reference); lighting, blending and the depth function as the last object left them.
+// Leaves the client arrays off, no array buffer bound, the alpha test on (GREATER with the
+// pass's reference) and the texture environment modulating; lighting, blending and the depth
+// function as the last object left them.
 void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
     const Camera* camera = CurrentCamera(scene);
     if (!camera) return;
@@ -144,6 +148,7 @@ void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
     }
     UnbindSceneVertices(scene);
     GlSetEnabled(GlCap::AlphaTest, true);
+    GlTexEnvMode(GL_MODULATE);  // what the meshes may have left replacing
 }
 
 // While one lives, what the object-list pass draws leaves the world as it found it: no

@@ -155,6 +155,10 @@ void DrawSurfaceBatch(const SurfaceBatch& batch, bool untextured) {
     GlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GlSetEnabled(GlCap::Texture2D, !untextured);
     GlBindTexture(batch.diffuseTexture);
+    // Every pass of a batch draws unlit in opaque white, where modulating gives the texel as
+    // it is: replacing gives the same pixels, and a software rasterizer neither interpolates
+    // the colour nor multiplies by it.
+    GlTexEnvMode(GL_REPLACE);
     if (batch.hasEnvironmentMap) {
         GlSetEnabled(GlCap::Texture2D, true);
         GlBindTexture(batch.environmentTexture);

@@ -102,7 +102,7 @@ TEST_P(BatchState, LeavesTheDocumentedState) {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_R));
     GLint envMode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    EXPECT_EQ(envMode, GL_MODULATE);
+    EXPECT_EQ(envMode, c.env ? GL_MODULATE : GL_REPLACE);
     EXPECT_EQ(TexCoordPointer(), static_cast<const void*>(&gSceneVertices[0].uv[0]));
     glDeleteTextures(4, textures);
     InvalidateGlState();

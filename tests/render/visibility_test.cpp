@@ -351,6 +351,22 @@ TEST_F(Visibility, StillOpaquePassDrawsTheListWithoutSpawningOrStepping) {
     gRenderer.clock.dt = 0;
 }
 
+// Meshes leave the texture environment replacing (they draw in white); a model colours its
+// texels by its lighting, so its draw, and whatever comes after the pass, gets it modulating.
+TEST_F(Visibility, ModelsAndWhatFollowsThePassSeeTheEnvironmentModulating) {
+    Furnish();
+    t.Link(false);
+    t.Frame();
+    static GLint seen = 0;
+    gWorldHooks.drawPlacedModel = [](SceneObject&) { glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &seen); };
+    GlTexEnvMode(GL_REPLACE);
+    DrawStillOpaquePass(t.scene);
+    EXPECT_EQ(seen, GL_MODULATE);
+    GLint after = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &after);
+    EXPECT_EQ(after, GL_MODULATE);
+}
+
 // ---------------------------------------------------------------------------- buffer object
 // The same frame from the buffer object and from client memory.
 // The warm-up draws every object whatever the camera sees, and leaves nothing behind: no
