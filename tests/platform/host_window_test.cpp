@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 
 // After gtest and our headers: Xlib's macros (None, Bool, Status) would clash with them.
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
@@ -34,11 +35,15 @@ std::vector<Rgb> Probe(Window window, int width, int height) {
             PixelAt(window, width - 1, height - 1), PixelAt(window, width / 2, height / 2)};
 }
 
+// The frame reaches the window through the saver's own connection, and the server takes the
+// requests of two clients in no set order: a round trip on that connection before the test's
+// reads the pixels back.
 void DrawFlat(float grey) {
     glClearColor(grey, grey * 0.5f, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SwapFrame(gRenderer);
     glFinish();
+    XSync(glXGetCurrentDisplay(), False);
 }
 
 std::vector<uint16_t> RampOfFirstCrtc() {
