@@ -250,15 +250,25 @@ TEST(QuadQueue, DrawsInQueueOrderWithEachQuadsBlendAndEmptiesTheQueue) {
 }
 
 // ---------------------------------------------------------------------------- frames
+// The snapshot texture in one colour, so that what a frame leaves in it shows.
+void FillSnapshotTexture(uint8_t red, uint8_t green, uint8_t blue) {
+    const size_t s = size_t(gRenderer.snapshotSize);
+    std::vector<uint8_t> texels(s * s * 3);
+    for (size_t i = 0; i < texels.size(); i += 3) {
+        texels[i] = red;
+        texels[i + 1] = green;
+        texels[i + 2] = blue;
+    }
+    GlBindTexture(gRenderer.snapshotTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(s), GLsizei(s), GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+}
+
 // At half scale the fade comes after the room is stretched over the window, which must leave
 // the queued quads their colour: the fade is the snapshot texture turned black, and white
 // texels would show through a quad drawn with them as they are.
 TEST(RenderFrame, FadesInFromBlackOverAboutOnePointTwoSeconds) {
-    const int32_t s = gRenderer.snapshotSize;
-    const std::vector<uint8_t> white(size_t(s) * size_t(s) * 3, 255);
-    GlBindTexture(gRenderer.snapshotTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s, s, GL_RGB, GL_UNSIGNED_BYTE, white.data());
+    FillSnapshotTexture(255, 255, 255);
     for (const float scale : {1.0f, 0.5f}) {
         SCOPED_TRACE(scale);
         StartLoop();
@@ -289,14 +299,7 @@ TEST(RenderFrame, FadesInFromBlackOverAboutOnePointTwoSeconds) {
 TEST(RenderFrame, TransitionCapturesTheOpaquePassAndCrossFades) {
     for (const float scale : {1.0f, 0.5f}) {
         SCOPED_TRACE(scale);
-        const std::vector<uint8_t> red = [] {
-            std::vector<uint8_t> texels(512 * 512 * 3, 0);
-            for (size_t i = 0; i < texels.size(); i += 3) texels[i] = 255;
-            return texels;
-        }();
-        GlBindTexture(gRenderer.snapshotTexture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 512, GL_RGB, GL_UNSIGNED_BYTE, red.data());
+        FillSnapshotTexture(255, 0, 0);
         StartLoop();
         gRenderer.renderScale = scale;
         gRenderer.fadeAlpha = 0;  // past the start-up fade
@@ -344,7 +347,7 @@ TEST(RenderFrame, EveryScaleShowsTheFramesSceneOverTheWholeWindow) {
         gFramePasses.drawOpaquePass = [] { ClearTo(0, float(shade) / 255, 0); };
         gFramePasses.drawOverlay = [] {
             gSeen.clear();
-            for (const auto [x, y] : {std::pair{0, 0}, {1023, 767}, {1023, 0}, {512, 384}}) {
+            for (const auto& [x, y] : {std::pair{0, 0}, {1023, 767}, {1023, 0}, {512, 384}}) {
                 const std::vector<uint8_t> p = testsupport::ReadPixels(x, y, 1, 1);
                 gSeen.push_back(p[1]);
             }
@@ -356,7 +359,9 @@ TEST(RenderFrame, EveryScaleShowsTheFramesSceneOverTheWholeWindow) {
             Frame();
             for (uint8_t green : gSeen) EXPECT_EQ(green, shade);
         }
-        if (intoTexture) EXPECT_NE(gRenderer.sceneFramebuffer, 0u);  // the driver has framebuffer objects
+        if (intoTexture) {
+            EXPECT_NE(gRenderer.sceneFramebuffer, 0u);  // the driver has framebuffer objects
+        }
     }
     gRenderer.sceneFramebufferFailed = false;
     gRenderer.renderScale = 1.0f;
