@@ -22,6 +22,7 @@ void RunMainLoop() {
         RenderFrame(gRenderer);
         os::ReadPerformanceCounter(&end);
         UpdateAutoRenderScale(gRenderer, end - start, end, clock.qpcFrequency);
+        UpdateDrawInParts(gRenderer, end - start, end, clock.qpcFrequency);
         CheckInput();
         PaceFrame(gRenderer);
     }

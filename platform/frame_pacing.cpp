@@ -11,8 +11,11 @@ int64_t FramePeriodFor(int refreshHz) {
 
 int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period) {
     deadline += period;
-    // A frame that ran long starts a new schedule instead of rushing to catch up.
-    if (deadline < now) deadline = now;
+    // A frame that ran long by less than a period keeps the schedule: the next one starts at
+    // once and the quicker frames after it make the time up, so frames that only now and then
+    // take longer than the period still come at its rate. One further behind starts a new
+    // schedule instead of a burst of frames to catch up.
+    if (deadline < now - period) deadline = now;
     return deadline;
 }
 
@@ -39,4 +42,28 @@ void CapFrameRate(Renderer& renderer, int64_t microseconds) {
     if (period <= renderer.framePeriod) return;
     renderer.framePeriod = period;
     os::ReadPerformanceCounter(&renderer.frameDeadline);
+}
+
+bool NextDrawInParts(bool on, double meanFrame, double period) {
+    if (!(period > 0) || !(meanFrame >= 0)) return on;
+    return on ? meanFrame >= period * kPartsOffBelow : meanFrame > period * kPartsOnAbove;
+}
+
+void UpdateDrawInParts(Renderer& renderer, int64_t frameTicks, int64_t now, int64_t frequency) {
+    DrawInParts& d = renderer.drawInParts;
+    if (renderer.refreshPeriod <= 0 || frequency <= 0) return;
+    if (d.windowStart == 0) {
+        d.windowStart = now;
+        d.windowWork = 0;
+        d.windowFrames = 0;
+        return;  // the frame that starts the window may be the first of a new scale
+    }
+    d.windowWork += frameTicks;
+    ++d.windowFrames;
+    if (double(now - d.windowStart) < kDrawInPartsWindowSeconds * double(frequency)) return;
+    const double mean = double(d.windowWork) / double(d.windowFrames);
+    const bool next = NextDrawInParts(d.on, mean, double(renderer.refreshPeriod));
+    if (next && !d.on) d.holdUntil = now + int64_t(kDrawInPartsHoldSeconds * double(frequency));
+    if (next || now >= d.holdUntil) d.on = next;
+    d.windowStart = 0;
 }

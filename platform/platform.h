@@ -74,6 +74,18 @@ struct AutoRenderScale {
     int64_t noStepUpBefore = 0;  // performance counter
 };
 
+// Whether the opaque pass hands its work to the rasterizer in parts: a software rasterizer's
+// threads then shade the first objects while the rest are issued, which shortens a long
+// frame, and every part costs processor time of its own. Decided from the frames' own times:
+// see UpdateDrawInParts.
+struct DrawInParts {
+    bool on = true;
+    int64_t windowStart = 0;  // performance counter at the window's start; 0: not started
+    int64_t windowWork = 0;   // the frames' own times in the window, summed
+    int32_t windowFrames = 0;
+    int64_t holdUntil = 0;    // performance counter; no turning off before it
+};
+
 struct Renderer {
     NativeWindow window = nullptr;
     unsigned long hostWindow = 0;  // the X window drawn into when a host owns it; 0 otherwise
@@ -122,6 +134,7 @@ struct Renderer {
     // The display's refresh period in performance-counter units, whether or not the loop
     // paces itself (0 until the window's pacing starts).
     int64_t refreshPeriod = 0;
+    DrawInParts drawInParts;
     // GL_RENDERER names a rasterizer that runs on the processor (Mesa's llvmpipe and the like).
     bool softwareRenderer = false;
 };
@@ -342,12 +355,26 @@ void SwapFrame(Renderer& renderer);
 // ---------------------------------------------------------------------------- frame pacing
 // Nanoseconds per refresh at refreshHz (60 Hz when the display does not say).
 int64_t FramePeriodFor(int refreshHz);
-// The next frame's deadline one period after the last, never earlier than now.
+// The next frame's deadline one period after the last; where that lies more than a period
+// before now, now.
 int64_t NextFrameDeadline(int64_t deadline, int64_t now, int64_t period);
 // Caps the loop at the display's refresh rate when the swap does not wait for it.
 void StartFramePacing(Renderer& renderer, bool swapWaitsForDisplay);
 // Sleeps out the rest of this frame's period (nothing when no cap is set).
 void PaceFrame(Renderer& renderer);
+// Whether the frames should go on in parts, from their mean time against the refresh period:
+// parts stop below kPartsOffBelow of the period and start again above kPartsOnAbove, so that
+// the frame a pass without parts makes longer does not flip the choice back at once.
+inline constexpr double kPartsOffBelow = 0.75;
+inline constexpr double kPartsOnAbove = 0.9;
+bool NextDrawInParts(bool on, double meanFrame, double period);
+// Called by the saver loop after every frame with the frame's own time (performance-counter
+// units of `frequency` a second, the pacing's sleep left out): collects a window of
+// kDrawInPartsWindowSeconds and then decides by NextDrawInParts; parts that start again stay
+// for kDrawInPartsHoldSeconds at least.
+inline constexpr double kDrawInPartsWindowSeconds = 1.0;
+inline constexpr double kDrawInPartsHoldSeconds = 10.0;
+void UpdateDrawInParts(Renderer& renderer, int64_t frameTicks, int64_t now, int64_t frequency);
 // At least `microseconds` from one frame's start to the next, on top of any refresh cap;
 // 0 or less changes nothing.
 void CapFrameRate(Renderer& renderer, int64_t microseconds);

@@ -93,7 +93,8 @@ void OrderForDepth(std::vector<SceneObject*>& list, Vector3 eye) {
 // whole pass. Handed over in parts, the first objects are shaded while the rest are issued.
 // Each part has a cost of its own (at half scale a flush every four objects took a fifth
 // more processor time a frame), so the first part is small, to set the threads going, and
-// the later ones grow: two objects, then six, twelve, twenty-four.
+// the later ones grow: two objects, then six, twelve, twenty-four. Frames short enough
+// without them go in one part (the renderer's drawInParts).
 size_t NextFlushAfter(size_t objects) { return 2 * objects + 4; }
 constexpr size_t kFirstFlushAfter = 2;
 
@@ -131,7 +132,7 @@ void DrawObjectList(Scene& scene, const ObjectListPass& pass) {
     size_t drawn = 0, flushAfter = kFirstFlushAfter;
     for (SceneObject* object : list) {
         if (drawn++ == flushAfter) {
-            glFlush();
+            if (gRenderer.drawInParts.on) glFlush();
             flushAfter = NextFlushAfter(flushAfter);
         }
         const bool hooked = object->isModelInstance || object->isAnimatedModel;

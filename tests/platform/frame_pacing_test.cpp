@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@ TEST(FramePacing, DeadlinesFollowThePeriodAndNeverLagBehindNow) {
     } cases[] = {
         {1000, 1005, 1100},  // a quick frame waits for its slot
         {1000, 1100, 1100},  // exactly on time
-        {1000, 1350, 1350},  // a long frame restarts the schedule, no burst to catch up
+        {1000, 1150, 1100},  // late by less than a period: the schedule holds, no sleep
+        {1000, 1200, 1100},  // a whole period late still holds it
+        {1000, 1350, 1350},  // further behind restarts the schedule, no burst to catch up
     };
     for (const Case& c : cases) EXPECT_EQ(NextFrameDeadline(c.deadline, c.now, 100), c.next) << c.now;
 }
@@ -45,6 +48,66 @@ TEST(FramePacing, TheHacksDelayRaisesTheCapInCounterUnits) {
         }
     }
     os::SetClockSource(nullptr);
+}
+
+// Frames that now and then run long still come at the refresh rate: the quick ones after a
+// long one make its time up, where restarting the schedule at every long frame loses it.
+TEST(FramePacing, FramesOfVaryingLengthKeepTheRateOnAverage) {
+    const int64_t period = 100;
+    int64_t deadline = 0, start = 0;
+    const int64_t lengths[] = {80, 130, 70, 120, 90};  // a mean of 98
+    for (int i = 0; i < 100; ++i) {
+        const int64_t end = start + lengths[i % 5];
+        deadline = NextFrameDeadline(deadline, end, period);
+        start = std::max(end, deadline);  // the sleep, where there is one
+    }
+    EXPECT_LT(start, 101 * period);  // restarting at each long frame: 108 periods
+}
+
+TEST(DrawInParts, StopsWhenFramesAreShortAndStartsWhenTheyGrowLong) {
+    const double period = 1.0 / 60;
+    struct Case {
+        bool on;
+        double frame;
+        bool next;
+    } cases[] = {
+        {true, period * 0.5, false},   // short: one part will do
+        {true, period * 0.8, true},    // in the margin: stays as it is
+        {false, period * 0.8, false},
+        {false, period * 0.95, true},  // long without parts: parts again
+        {true, period * 1.5, true},
+        {true, -1.0, true},            // no time to go by
+    };
+    for (const Case& c : cases) EXPECT_EQ(NextDrawInParts(c.on, c.frame, period), c.next) << c.on << " " << c.frame;
+    EXPECT_TRUE(NextDrawInParts(true, 0.001, 0)) << "no refresh period known";
+}
+
+TEST(DrawInParts, DecidesAfterAWindowAndHoldsPartsThatStartedAgain) {
+    Renderer r;
+    const int64_t f = 1'000'000;  // counter units a second
+    r.refreshPeriod = f / 60;
+    int64_t now = 1000;
+    auto run = [&](double seconds, int64_t frame) {
+        for (int64_t end = now + int64_t(seconds * double(f)); now < end; now += std::max<int64_t>(frame, r.refreshPeriod))
+            UpdateDrawInParts(r, frame, now, f);
+    };
+    EXPECT_TRUE(r.drawInParts.on) << "in parts until the frames are known";
+    run(kDrawInPartsWindowSeconds * 0.5, f / 200);
+    EXPECT_TRUE(r.drawInParts.on) << "not before a whole window";
+    run(kDrawInPartsWindowSeconds + 0.1, f / 200);
+    EXPECT_FALSE(r.drawInParts.on);
+    run(2 * kDrawInPartsWindowSeconds + 0.1, f / 62);  // 0.97 of the period, a whole window of it
+    EXPECT_TRUE(r.drawInParts.on);
+    // short frames again, but parts that have just started again stay a while
+    run(kDrawInPartsHoldSeconds - 2 * kDrawInPartsWindowSeconds, f / 200);
+    EXPECT_TRUE(r.drawInParts.on);
+    run(kDrawInPartsHoldSeconds, f / 200);
+    EXPECT_FALSE(r.drawInParts.on);
+    // without a refresh period nothing moves
+    r.refreshPeriod = 0;
+    r.drawInParts = DrawInParts{};
+    run(3 * kDrawInPartsWindowSeconds, f / 200);
+    EXPECT_TRUE(r.drawInParts.on);
 }
 
 TEST(QuadQueue, SkipsOnlyQuadsThatCannotChangeAPixel) {
