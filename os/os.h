@@ -223,7 +223,9 @@ std::string LibraryLoadError();
 
 // ---------------------------------------------------------------------------- resources
 // Files linked into the executable, found by type name (without regard to case) and id: a
-// table the build generates on Linux, the program's resource script on Windows.
+// table the build generates on Linux, the program's resource script on Windows. A BITMAP is
+// the whole file on both: Windows keeps it under its own bitmap type, without the file's
+// header, and the look-up puts the header back.
 struct ResourceEntry {
     const char* type;
     int32_t id;
@@ -234,6 +236,9 @@ struct ResourceEntry {
 void RegisterResources(const ResourceEntry* entries, size_t count);
 // The entry with that type and id, or null.
 const ResourceEntry* FindEmbeddedResource(std::string_view type, int32_t id);
+// The bitmap file whose headers, colour table and pixels are `dib`; empty when its header
+// cannot be read or its colour table runs past the end.
+std::vector<uint8_t> BitmapFileFromDib(std::span<const uint8_t> dib);
 
 // ---------------------------------------------------------------------------- shell
 // Whether an address may go to the desktop's handler: http: or https: with something after

@@ -1,16 +1,20 @@
 // The preview of the real Tindervale.scr in a host window of the test's own. Under wine on a
 // virtual display a child window of another process is created and parented as on Windows
 // but never painted, so what is checked is what wine shows: the child's parent, size and
-// owner, its end with the host's window, and the exit status.
+// owner, its end with the host's window, and the exit status; and, in this process, the
+// picture the child paints.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "tests/support/windows/saver_process.h"
 
 #include "app/preview_picture.h"
+#include "textures/textures.h"
 
 namespace {
 
@@ -77,6 +81,22 @@ TEST(PreviewProcess, ShowsItsChildInTheHostUntilTheHostGoes) {
 
     DestroyWindow(host);
     EXPECT_EQ(saver.Wait(), 0u);
+}
+
+// What the saver's preview paints, found as it finds it: bitmap 144 (this program carries the
+// same file under the same id), at its own size inside the one-pixel edge.
+TEST(PreviewProcess, ThePictureIsBitmap144InsideItsEdge) {
+    const PreviewPicture picture = LoadPreviewPicture();
+    ASSERT_TRUE(picture.image) << "bitmap 144 was not found or not read";
+    const std::optional<DecodedImage> file = ReadBmpFile(TV_ASSETS_DIR "/resources/preview.bmp");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(picture.image->width, 154u);
+    EXPECT_EQ(picture.image->height, 112u);
+    EXPECT_EQ(picture.edge.width, 156);
+    EXPECT_EQ(picture.edge.height, 114);
+    ASSERT_EQ(picture.image->components, file->components);
+    EXPECT_TRUE(std::equal(file->pixels.get(), file->pixels.get() + size_t(file->width) * file->height * file->components,
+                           picture.image->pixels.get()));
 }
 
 // No number, 0, and the number of a window that has gone name no host: status 1.

@@ -53,6 +53,17 @@ TEST(Resources, AreFoundByTypeWithoutRegardToCaseAndById) {
     EXPECT_EQ(os::FindEmbeddedResource("CUSTOMDATA", 0x10000 + 901), nullptr);  // not 16 bits
 }
 
+// The resource compiler keeps a bitmap under the system's bitmap type and drops its file
+// header: the look-up by name still gives the whole file, as on Linux.
+TEST(Resources, ABitmapIsTheWholeFile) {
+    const os::ResourceEntry* bitmap = os::FindEmbeddedResource("Bitmap", 903);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bitmap->begin), size_t(bitmap->end - bitmap->begin)),
+              ReadAll(TV_SOURCE_DIR "/tests/fixtures/palette_3x2.bmp"));
+    EXPECT_EQ(os::FindEmbeddedResource("BITMAP", 903), bitmap);  // the same record again
+    EXPECT_EQ(os::FindEmbeddedResource("BITMAP", 901), nullptr);
+}
+
 // ---------------------------------------------------------------------------- clocks
 TEST(Clocks, TheCounterAndTheTimerAreTheSystemsAndSleepReachesItsMark) {
     const int64_t frequency = os::PerformanceFrequency();
