@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "tests/platform/frame_run.h"
 
 namespace {
 
@@ -88,8 +89,7 @@ TEST(DrawInParts, DecidesAfterAWindowAndHoldsPartsThatStartedAgain) {
     r.refreshPeriod = f / 60;
     int64_t now = 1000;
     auto run = [&](double seconds, int64_t frame) {
-        for (int64_t end = now + int64_t(seconds * double(f)); now < end; now += std::max<int64_t>(frame, r.refreshPeriod))
-            UpdateDrawInParts(r, frame, now, f);
+        RunFrames(now, seconds, frame, r.refreshPeriod, f, [&](int64_t t, int64_t at) { UpdateDrawInParts(r, t, at, f); });
     };
     EXPECT_TRUE(r.drawInParts.on) << "in parts until the frames are known";
     run(kDrawInPartsWindowSeconds * 0.5, f / 200);

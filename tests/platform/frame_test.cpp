@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "tests/platform/frame_run.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -134,8 +135,7 @@ TEST(RenderScale, AutoMovesTheScaleAfterAWindowAndHoldsOffStepsUpAfterAStepDown)
     r.refreshPeriod = f / 60;
     int64_t now = 1000;
     auto run = [&](double seconds, int64_t frame) {
-        for (int64_t end = now + int64_t(seconds * double(f)); now < end; now += std::max<int64_t>(frame, r.refreshPeriod))
-            UpdateAutoRenderScale(r, frame, now, f);
+        RunFrames(now, seconds, frame, r.refreshPeriod, f, [&](int64_t t, int64_t at) { UpdateAutoRenderScale(r, t, at, f); });
     };
     run(kAutoRenderScaleWindowSeconds - 0.5, f / 30);
     EXPECT_EQ(r.renderScale, 1.0f) << "not before a whole window";
