@@ -44,6 +44,20 @@ void CapFrameRate(Renderer& renderer, int64_t microseconds) {
     os::ReadPerformanceCounter(&renderer.frameDeadline);
 }
 
+std::optional<double> AddToFrameWindow(FrameTimeWindow& window, int64_t frameTicks, int64_t now, int64_t frequency,
+                                       double seconds) {
+    if (window.start == 0) {
+        window = FrameTimeWindow{now, 0, 0};
+        return std::nullopt;
+    }
+    window.work += frameTicks;
+    ++window.frames;
+    if (double(now - window.start) < seconds * double(frequency)) return std::nullopt;
+    const double mean = double(window.work) / double(window.frames);
+    window.start = 0;
+    return mean;
+}
+
 bool NextDrawInParts(bool on, double meanFrame, double period) {
     if (!(period > 0) || !(meanFrame >= 0)) return on;
     return on ? meanFrame >= period * kPartsOffBelow : meanFrame > period * kPartsOnAbove;
@@ -52,18 +66,9 @@ bool NextDrawInParts(bool on, double meanFrame, double period) {
 void UpdateDrawInParts(Renderer& renderer, int64_t frameTicks, int64_t now, int64_t frequency) {
     DrawInParts& d = renderer.drawInParts;
     if (renderer.refreshPeriod <= 0 || frequency <= 0) return;
-    if (d.windowStart == 0) {
-        d.windowStart = now;
-        d.windowWork = 0;
-        d.windowFrames = 0;
-        return;  // the frame that starts the window may be the first of a new scale
-    }
-    d.windowWork += frameTicks;
-    ++d.windowFrames;
-    if (double(now - d.windowStart) < kDrawInPartsWindowSeconds * double(frequency)) return;
-    const double mean = double(d.windowWork) / double(d.windowFrames);
-    const bool next = NextDrawInParts(d.on, mean, double(renderer.refreshPeriod));
+    const auto mean = AddToFrameWindow(d.window, frameTicks, now, frequency, kDrawInPartsWindowSeconds);
+    if (!mean) return;
+    const bool next = NextDrawInParts(d.on, *mean, double(renderer.refreshPeriod));
     if (next && !d.on) d.holdUntil = now + int64_t(kDrawInPartsHoldSeconds * double(frequency));
     if (next || now >= d.holdUntil) d.on = next;
-    d.windowStart = 0;
 }

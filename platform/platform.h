@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -65,12 +66,22 @@ struct OverlayQuad {
 // margin; see UpdateAutoRenderScale.
 inline constexpr float kAutoRenderScales[] = {1.0f, 0.75f, 0.6f, 0.5f};
 inline constexpr int kAutoRenderScaleSteps = int(std::size(kAutoRenderScales));
+// A few seconds of the saver loop's frames, their own times summed (performance counter).
+struct FrameTimeWindow {
+    int64_t start = 0;  // performance counter at the window's start; 0: not started
+    int64_t work = 0;
+    int32_t frames = 0;
+};
+// Adds a frame `frameTicks` long that ended at `now`; once the window spans `seconds`, gives
+// its mean frame time and starts a new one. The frame that starts a window is not counted: it
+// may be the first at a new scale, which builds the rasterizer's code.
+std::optional<double> AddToFrameWindow(FrameTimeWindow& window, int64_t frameTicks, int64_t now, int64_t frequency,
+                                       double seconds);
+
 struct AutoRenderScale {
     bool on = false;
     int step = 0;                // index into kAutoRenderScales
-    int64_t windowStart = 0;     // performance counter at the window's start; 0: not started
-    int64_t windowWork = 0;      // the frames' own times in the window, summed
-    int32_t windowFrames = 0;
+    FrameTimeWindow window;
     int64_t noStepUpBefore = 0;  // performance counter
 };
 
@@ -80,10 +91,8 @@ struct AutoRenderScale {
 // see UpdateDrawInParts.
 struct DrawInParts {
     bool on = true;
-    int64_t windowStart = 0;  // performance counter at the window's start; 0: not started
-    int64_t windowWork = 0;   // the frames' own times in the window, summed
-    int32_t windowFrames = 0;
-    int64_t holdUntil = 0;    // performance counter; no turning off before it
+    FrameTimeWindow window;
+    int64_t holdUntil = 0;  // performance counter; no turning off before it
 };
 
 struct Renderer {

@@ -108,22 +108,13 @@ int NextAutoRenderScaleStep(int step, double meanFrame, double period) {
 void UpdateAutoRenderScale(Renderer& renderer, int64_t frameTicks, int64_t now, int64_t frequency) {
     AutoRenderScale& a = renderer.autoScale;
     if (!a.on || renderer.refreshPeriod <= 0 || frequency <= 0) return;
-    if (a.windowStart == 0) {
-        a.windowStart = now;
-        a.windowWork = 0;
-        a.windowFrames = 0;
-        return;  // the frame that starts the window may be a scale's first, which builds code
-    }
-    a.windowWork += frameTicks;
-    ++a.windowFrames;
-    if (double(now - a.windowStart) < kAutoRenderScaleWindowSeconds * double(frequency)) return;
-    const double mean = double(a.windowWork) / double(a.windowFrames);
-    int next = NextAutoRenderScaleStep(a.step, mean, double(renderer.refreshPeriod));
+    const auto mean = AddToFrameWindow(a.window, frameTicks, now, frequency, kAutoRenderScaleWindowSeconds);
+    if (!mean) return;
+    int next = NextAutoRenderScaleStep(a.step, *mean, double(renderer.refreshPeriod));
     if (next < a.step && now < a.noStepUpBefore) next = a.step;
     if (next > a.step) a.noStepUpBefore = now + int64_t(kAutoRenderScaleHoldSeconds * double(frequency));
     a.step = next;
     renderer.renderScale = kAutoRenderScales[next];
-    a.windowStart = 0;
 }
 
 void SetSceneViewport(Renderer& renderer) {
