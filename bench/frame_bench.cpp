@@ -13,7 +13,8 @@
 // frames take longest on average), cpu_ms (CPU time of every thread of the process, the
 // rasterizer's included: steadier than the rate on a loaded machine), main_ms (the CPU time of
 // the thread that issues the frame: our code, the driver's vertex work and binning, which the
-// rasterizer's threads wait for), camK_ms per camera path,
+// rasterizer's threads wait for), camK_ms and camK_cpu_ms per camera path (the dear paths of a
+// reduced scale show in the CPU more than in the time),
 // and the same mean and worst in units of BM_FullScreenLayer (layers_mean, layers_worst), the
 // layer timed again after every frame timed (unit_ms, its mean), so that a machine whose load
 // changes during the run still counts each frame in what a layer cost at the same time. A script
@@ -206,7 +207,7 @@ struct FlightFigures {
     double unitFrameMs = 0;  // the local unit times the frames timed beside it, summed
     double worstLayers = 0;
     int frames = 0;
-    std::array<double, 5> cameraMs{};
+    std::array<double, 5> cameraMs{}, cameraCpuMs{};
     std::array<int, 5> cameraFrames{};
 };
 
@@ -225,7 +226,7 @@ FlightFigures FlyOnce(float scale, int only = -1) {
             // The unit is timed again after every frame timed: on a machine whose load
             // changes, each frame is counted in what a layer cost at the same time.
             double ms = 0, unit = 0;
-            const double fragments0 = f.fragments;
+            const double fragments0 = f.fragments, cpuMs0 = f.cpuMs;
             for (int i = 0; i < kTimedFrames; ++i) {
                 const double cpu0 = ProcessCpuSeconds(), main0 = ThreadCpuSeconds(), t0 = Now();
                 if (gCountShading) BeginShadingCount();
@@ -248,6 +249,7 @@ FlightFigures FlyOnce(float scale, int only = -1) {
                              (f.fragments - fragments0) / kTimedFrames / 1e6);
             f.worstLayers = std::max(f.worstLayers, ms / kTimedFrames / unit);
             f.cameraMs[size_t(k)] += ms;
+            f.cameraCpuMs[size_t(k)] += f.cpuMs - cpuMs0;
             f.cameraFrames[size_t(k)] += kTimedFrames;
         }
     }
@@ -270,7 +272,11 @@ void RunFlight(benchmark::State& state, float scale, int only = -1) {
         all.worstMs = std::max(all.worstMs, f.worstMs);
         all.unitFrameMs += f.unitFrameMs;
         all.worstLayers = std::max(all.worstLayers, f.worstLayers);
-        for (size_t k = 0; k < 5; ++k) all.cameraMs[k] += f.cameraMs[k], all.cameraFrames[k] += f.cameraFrames[k];
+        for (size_t k = 0; k < 5; ++k) {
+            all.cameraMs[k] += f.cameraMs[k];
+            all.cameraCpuMs[k] += f.cameraCpuMs[k];
+            all.cameraFrames[k] += f.cameraFrames[k];
+        }
     }
     if (all.frames == 0) return;
     const double mean = all.totalMs / all.frames;
@@ -283,8 +289,12 @@ void RunFlight(benchmark::State& state, float scale, int only = -1) {
         state.counters["primitives_k"] = all.primitives / all.frames / 1e3;
     }
     state.counters["fps"] = 1000 / mean;
-    for (size_t k = 0; k < 5; ++k)
-        if (all.cameraFrames[k]) state.counters["cam" + std::to_string(k) + "_ms"] = all.cameraMs[k] / all.cameraFrames[k];
+    for (size_t k = 0; k < 5; ++k) {
+        if (all.cameraFrames[k] == 0) continue;
+        const std::string camera = "cam" + std::to_string(k);
+        state.counters[camera + "_ms"] = all.cameraMs[k] / all.cameraFrames[k];
+        state.counters[camera + "_cpu_ms"] = all.cameraCpuMs[k] / all.cameraFrames[k];
+    }
     state.counters["unit_ms"] = all.unitFrameMs / all.frames;
     state.counters["layers_mean"] = all.totalMs / all.unitFrameMs;
     state.counters["layers_worst"] = all.worstLayers;
